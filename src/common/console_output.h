@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace loopfinder {
+
+// Everything the program prints on standard output goes through here. See
+// console_output.cpp for the buffering policy.
+
+// Ignores the broken-pipe signal, so that a vanished reader shows up as a failed write.
+void startConsole();
+
+void printStdout(std::string_view text);
+
+// Writes out whatever is held. A failed write is a fatal stop.
+void flushStdout();
+
+// Why a write to standard output failed, and where that was noticed.
+struct PrintFailure {
+    std::string message;
+    std::source_location where;
+};
+
+// Writes out whatever is held and reports a failure instead of stopping; what could not
+// be written is dropped. For the fatal stop, which must not recurse into itself.
+std::optional<PrintFailure> tryFlushStdout();
+
+namespace detail {
+struct StdoutState {
+    char* data = nullptr;
+    std::size_t used = 0;
+    std::size_t capacity = 0;  // zero until the first print decides the policy
+    bool flush_each_line = false;
+};
+extern StdoutState stdout_state;
+void printStdoutSlow(std::string_view text);
+}  // namespace detail
+
+// The trace prints hundreds of millions of small pieces; the common case must stay a copy.
+inline void printStdout(std::string_view text) {
+    detail::StdoutState& out = detail::stdout_state;
+    if (!out.flush_each_line && text.size() <= out.capacity - out.used) {
+        std::memcpy(out.data + out.used, text.data(), text.size());
+        out.used += text.size();
+        return;
+    }
+    detail::printStdoutSlow(text);
+}
+
+}  // namespace loopfinder

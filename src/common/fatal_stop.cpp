@@ -1,0 +1,91 @@
+#include "common/fatal_stop.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/console_output.h"
+
+namespace loopfinder {
+
+namespace {
+
+void writeStderr(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+        if (written > 0) {
+            text.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // Nowhere left to report to.
+        }
+    }
+}
+
+bool backtraceRequested() {
+    const char* setting = std::getenv("LOOPFINDER_BACKTRACE");
+    return setting != nullptr && *setting != '\0' && std::strcmp(setting, "0") != 0;
+}
+
+// backtrace_symbols() gives "binary(mangled+0x1f) [0xaddr]"; readers want the C++ name.
+std::string readableFrame(const char* symbol) {
+    std::string frame(symbol);
+    const auto open = frame.find('(');
+    const auto plus = frame.find('+', open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || plus == std::string::npos || plus == open + 1) {
+        return frame;
+    }
+    const std::string mangled = frame.substr(open + 1, plus - open - 1);
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
+    if (status != 0 || !demangled) {
+        return frame;
+    }
+    return frame.substr(0, open + 1) + demangled.get() + frame.substr(plus);
+}
+
+std::string backtraceText() {
+    void* frames[128];
+    const int count = ::backtrace(frames, 128);
+    std::string text = "stack backtrace:\n";
+    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, count),
+                                                         &std::free);
+    for (int i = 0; i < count; ++i) {
+        text += "  " + std::to_string(i) + ": ";
+        text += symbols ? readableFrame(symbols.get()[i]) : std::string("?");
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+void fatalStop(std::string_view message, std::source_location where) {
+    // What standard output holds goes out before the diagnostic; if that fails, the failed
+    // print is what stopped the run.
+    std::string message_line(message);
+    if (auto failure = tryFlushStdout()) {
+        message_line = std::move(failure->message);
+        where = failure->where;
+    }
+    std::string diagnostic = "thread 'main' stopped at ";
+    diagnostic += where.file_name();
+    diagnostic += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) +
+                  ":\n";
+    diagnostic += message_line;
+    diagnostic += '\n';
+    diagnostic += backtraceRequested()
+                      ? backtraceText()
+                      : std::string("note: set LOOPFINDER_BACKTRACE=1 to display a backtrace\n");
+    writeStderr(diagnostic);
+    std::_Exit(101);
+}
+
+}  // namespace loopfinder
