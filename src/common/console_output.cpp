@@ -140,7 +140,8 @@ void detail::printStdoutSlow(std::string_view text) {
     if (out.flush_each_line) {
         const void* last = memrchr(out.data, '\n', out.used);
         if (last != nullptr) {
-            const auto through = static_cast<std::size_t>(static_cast<const char*>(last) - out.data) + 1;
+            const auto through =
+                static_cast<std::size_t>(static_cast<const char*>(last) - out.data) + 1;
             if (auto failure = writeHeld(through)) {
                 stopOnFailure(*failure);
             }

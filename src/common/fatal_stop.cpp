@@ -77,8 +77,7 @@ void fatalStop(std::string_view message, std::source_location where) {
     }
     std::string diagnostic = "thread 'main' stopped at ";
     diagnostic += where.file_name();
-    diagnostic += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) +
-                  ":\n";
+    diagnostic += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) + ":\n";
     diagnostic += message_line;
     diagnostic += '\n';
     diagnostic += backtraceRequested()

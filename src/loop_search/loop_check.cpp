@@ -1,0 +1,63 @@
+#include "loop_search/loop_check.h"
+
+#include <vector>
+
+namespace loopfinder {
+
+std::string_view verdictText(LoopVerdict verdict) {
+    switch (verdict) {
+        case LoopVerdict::Viable:
+            return "Is A Good Loop \n\n";
+        case LoopVerdict::NotClosed:
+            return "";
+        case LoopVerdict::NoSuchNode:
+            return "There is no node with id that is found in path\n\n";
+        case LoopVerdict::PointReused:
+            return "Point was used more then 1 time\n\n";
+        case LoopVerdict::NotACycle:
+            return "path list is not a complete / viable line to make a cicle\n\n";
+    }
+    return "";
+}
+
+const Node* find_node_by_id(const NodeList& node_list, NodeId id) {
+    for (const Node& node : node_list) {
+        if (node.id == id) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
+bool isNotInList(NodeId tryingToFind, std::span<const NodeId> listOfNeighb) {
+    for (NodeId value : listOfNeighb) {
+        if (value == tryingToFind) {
+            return false;
+        }
+    }
+    return true;
+}
+
+LoopVerdict checkIfLoopIsCorrect(const NodeList& nodeList, std::span<const NodeId> pathList) {
+    if (pathList.back() != pathList.front()) {
+        return LoopVerdict::NotClosed;
+    }
+    std::vector<NodeId> alreadyUsedNodeList;
+    for (std::size_t k = 0; k + 1 < pathList.size(); ++k) {
+        const NodeId nextNodeId = pathList[k + 1];
+        const Node* currentNode = find_node_by_id(nodeList, pathList[k]);
+        if (currentNode == nullptr) {
+            return LoopVerdict::NoSuchNode;
+        }
+        if (!isNotInList(currentNode->id, alreadyUsedNodeList)) {
+            return LoopVerdict::PointReused;
+        }
+        if (isNotInList(nextNodeId, currentNode->neighbors)) {
+            return LoopVerdict::NotACycle;
+        }
+        alreadyUsedNodeList.push_back(currentNode->id);
+    }
+    return LoopVerdict::Viable;
+}
+
+}  // namespace loopfinder
