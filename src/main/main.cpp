@@ -1,8 +1,7 @@
-#include "common/console_output.h"
+#include "main/run.h"
 
+// Arguments are ignored and standard input is never read: the run depends on ./Data.txt only.
 int main() {
-    loopfinder::startConsole();
-    loopfinder::printStdout("Starting...\n");
-    loopfinder::flushStdout();
+    loopfinder::runLoopfinder();
     return 0;
 }

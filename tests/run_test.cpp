@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace loopfinder::testing {
+namespace {
+
+const std::string kHint = "note: set LOOPFINDER_BACKTRACE=1 to display a backtrace";
+
+const std::string kSquareWithDiagonal =
+    "1:2,4\n"
+    "2:1,3,4\n"
+    "3:2,4\n"
+    "4:1,2,3,9\n"
+    "1,2,3,4,2\n";
+
+const std::string kSquareTraceAndReport =
+    "Testing Path: 1 2 3 1 \n"
+    "path list is not a complete / viable line to make a cicle\n\n"
+    "Testing Path: 1 2 3 4 1 \n"
+    "Is A Good Loop \n\n"
+    "Testing Path: 1 2 3 4 2 1 \n"
+    "Point was used more then 1 time\n\n"
+    "Testing Path: 2 3 4 2 \n"
+    "Is A Good Loop \n\n"
+    "Testing Path: 2 3 4 2 2 \n"
+    "Point was used more then 1 time\n\n"
+    "Testing Path: 3 4 2 3 \n"
+    "Is A Good Loop \n\n"
+    "List of loops:\n"
+    " \xE2\x80\xA2 Loop (1, 2, 3, 4, 1) is a cycle\n"
+    " \xE2\x80\xA2 Loop (2, 3, 4, 2) is a cycle\n"
+    " \xE2\x80\xA2 Loop (3, 4, 2, 3) is a cycle\n"
+    "\n";
+
+// The closing lines of a complete run; the duration itself varies from run to run.
+void expectCompleteEnding(const RunResult& run, const std::string& before_ending) {
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.stderr_text, "");
+    const std::string closing = "Job done...\n";
+    ASSERT_EQ(run.stdout_text.compare(0, before_ending.size(), before_ending), 0)
+        << run.stdout_text;
+    const std::string ending = run.stdout_text.substr(before_ending.size());
+    static const std::regex kEnding(
+        "Job done\\.\\.\\.\nAlgorithm took [1-9][0-9]*(\\.[0-9]*[1-9])?(s|ms|\xC2\xB5s)\\.\n|"
+        "Job done\\.\\.\\.\nAlgorithm took (0|[1-9][0-9]{0,2})ns\\.\n");
+    EXPECT_TRUE(std::regex_match(ending, kEnding)) << ending;
+}
+
+TEST(CompleteRun, PrintsTraceThenReportThenDuration) {
+    const RunResult run = runProgram({.data_file = kSquareWithDiagonal});
+    expectCompleteEnding(run, "Starting...\n" + kSquareTraceAndReport);
+}
+
+TEST(CompleteRun, ArgumentsChangeNothing) {
+    const RunResult run =
+        runProgram({.data_file = kSquareWithDiagonal, .arguments = {"--help", "Data.txt", "-"}});
+    expectCompleteEnding(run, "Starting...\n" + kSquareTraceAndReport);
+}
+
+TEST(CompleteRun, UnreadableDataGivesAnEmptyGraphSilently) {
+    struct Case {
+        const char* name;
+        RunOptions options;
+    };
+    const std::vector<Case> cases = {
+        {"no file", {}},
+        {"a directory", {.data_file_is_directory = true}},
+        {"not UTF-8", {.data_file = "1:2,3\n2:3,1\n3:1,2\n1,2,3\n\xFF\n"}},
+        {"no chain line", {.data_file = "1:2\n2:1\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectCompleteEnding(runProgram(c.options), "Starting...\nList of loops:\n\n");
+    }
+}
+
+struct BadNumberCase {
+    const char* data;
+    const char* message;
+    const char* parse;  // which of the three parses met it
+};
+
+TEST(FatalStop, BadNumberStopsTheRunBeforeTheSearch) {
+    const std::vector<BadNumberCase> cases = {
+        {"1:\n", "expected a number, found an error: Empty: empty text", "neighbour"},
+        {":2\n", "expected a number, found an error: Empty: empty text", "id"},
+        {"1:2\n1,,2\n", "expected a number, found an error: Empty: empty text", "chain"},
+        {"Nodes: 1\n", "expected a number, found an error: InvalidDigit: invalid digit", "id"},
+        {"1:2, 3\n", "expected a number, found an error: InvalidDigit: invalid digit", "neighbour"},
+        {"1:2\r\n2:1\r\n", "expected a number, found an error: InvalidDigit: invalid digit",
+         "neighbour"},
+        {"1,-2\n3,4\n", "expected a number, found an error: InvalidDigit: invalid digit", "chain"},
+        {"18446744073709551616:1\n",
+         "expected a number, found an error: PosOverflow: too large (positive overflow)", "id"},
+    };
+    static const std::regex kStopLine(
+        "thread 'main' stopped at src/graph_input/data_file\\.cpp:[0-9]+:[0-9]+:");
+    std::map<std::string, std::set<std::string>> stop_lines_by_parse;
+    for (const BadNumberCase& c : cases) {
+        SCOPED_TRACE(c.data);
+        const RunResult run = runProgram({.data_file = c.data});
+        EXPECT_EQ(run.exit_status, 101);
+        EXPECT_EQ(run.stdout_text, "Starting...\n");
+        const std::vector<std::string> lines = linesOf(run.stderr_text);
+        ASSERT_EQ(lines.size(), 3u) << run.stderr_text;
+        EXPECT_TRUE(std::regex_match(lines[0], kStopLine)) << lines[0];
+        EXPECT_EQ(lines[1], c.message);
+        EXPECT_EQ(lines[2], kHint);
+        stop_lines_by_parse[c.parse].insert(lines[0]);
+    }
+    // Each parse has one position of its own, and the three differ.
+    std::set<std::string> all;
+    for (const auto& [parse, stop_lines] : stop_lines_by_parse) {
+        EXPECT_EQ(stop_lines.size(), 1u) << parse;
+        all.insert(stop_lines.begin(), stop_lines.end());
+    }
+    EXPECT_EQ(all.size(), 3u);
+}
+
+TEST(FatalStop, BacktraceReplacesTheHintWhenAskedFor) {
+    const RunResult run =
+        runProgram({.data_file = "1:x\n", .environment = {{"LOOPFINDER_BACKTRACE", "1"}}});
+    EXPECT_EQ(run.exit_status, 101);
+    const std::vector<std::string> lines = linesOf(run.stderr_text);
+    ASSERT_GE(lines.size(), 4u) << run.stderr_text;
+    EXPECT_EQ(lines[1], "expected a number, found an error: InvalidDigit: invalid digit");
+    EXPECT_EQ(lines[2], "stack backtrace:");
+    EXPECT_EQ(run.stderr_text.find(kHint), std::string::npos);
+    EXPECT_NE(run.stderr_text.find("extractListData"), std::string::npos) << run.stderr_text;
+}
+
+// A ring of nodes prints far more than any buffer holds, so the failure is met mid-trace.
+std::string ringData(int size) {
+    std::string data;
+    std::string chain;
+    for (int id = 1; id <= size; ++id) {
+        data += std::to_string(id) + ":" + std::to_string(id % size + 1) + "\n";
+        chain += (id > 1 ? "," : "") + std::to_string(id);
+    }
+    return data + chain + "\n";
+}
+
+TEST(FatalStop, FailedPrintingStopsTheRun) {
+    struct Case {
+        const char* name;
+        RunOptions options;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"full device",
+         {.data_file = ringData(200), .stdout_path = "/dev/full"},
+         "failed printing to stdout: No space left on device (os error 28)"},
+        {"reader gone",
+         {.data_file = ringData(200), .stdout_to_closed_pipe = true},
+         "failed printing to stdout: Broken pipe (os error 32)"},
+        {"full device, short output",
+         {.data_file = kSquareWithDiagonal, .stdout_path = "/dev/full"},
+         "failed printing to stdout: No space left on device (os error 28)"},
+    };
+    static const std::regex kStopLine(
+        "thread 'main' stopped at src/common/console_output\\.cpp:[0-9]+:[0-9]+:");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = runProgram(c.options);
+        EXPECT_EQ(run.exit_status, 101);
+        const std::vector<std::string> lines = linesOf(run.stderr_text);
+        ASSERT_EQ(lines.size(), 3u) << run.stderr_text;
+        EXPECT_TRUE(std::regex_match(lines[0], kStopLine)) << lines[0];
+        EXPECT_EQ(lines[1], c.message);
+        EXPECT_EQ(lines[2], kHint);
+    }
+}
+
+}  // namespace
+}  // namespace loopfinder::testing
