@@ -6,11 +6,12 @@
 
 BUILD_DIR   := build/release
 EXAMPLE_DIR := build/example
-PACKAGES    := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES    := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+               dpkg-dev time
 SUDO        := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 JOBS        := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench package clean
 
 all: build
 
@@ -41,7 +42,10 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: build
-	bench/run.sh $(BUILD_DIR)/loopfinder
+	bench/ring.sh $(BUILD_DIR)/loopfinder 1000
+
+package: build
+	cd $(BUILD_DIR) && cpack
 
 clean:
 	rm -rf build
