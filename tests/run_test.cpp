@@ -162,6 +162,10 @@ TEST(FatalStop, FailedPrintingStopsTheRun) {
         {"full device, short output",
          {.data_file = kSquareWithDiagonal, .stdout_path = "/dev/full"},
          "failed printing to stdout: No space left on device (os error 28)"},
+        // The stop for the bad number cannot print what it holds, so that is the failure.
+        {"full device, bad number",
+         {.data_file = "1:x\n", .stdout_path = "/dev/full"},
+         "failed printing to stdout: No space left on device (os error 28)"},
     };
     static const std::regex kStopLine(
         "thread 'main' stopped at src/common/console_output\\.cpp:[0-9]+:[0-9]+:");
