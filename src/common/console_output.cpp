@@ -27,7 +27,12 @@
 namespace loopfinder {
 
 namespace detail {
-StdoutState stdout_state;
+namespace {
+// Stands in until the first print decides the policy, so the quick path never copies even
+// zero bytes to a null pointer.
+char no_buffer_yet[1];
+}  // namespace
+StdoutState stdout_state{no_buffer_yet, 0, 0, false};
 }  // namespace detail
 
 namespace {

@@ -32,10 +32,10 @@ std::optional<PrintFailure> tryFlushStdout();
 
 namespace detail {
 struct StdoutState {
-    char* data = nullptr;
-    std::size_t used = 0;
-    std::size_t capacity = 0;  // zero until the first print decides the policy
-    bool flush_each_line = false;
+    char* data;
+    std::size_t used;
+    std::size_t capacity;  // zero until the first print decides the policy
+    bool flush_each_line;
 };
 extern StdoutState stdout_state;
 void printStdoutSlow(std::string_view text);
