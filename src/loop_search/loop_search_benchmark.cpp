@@ -43,29 +43,33 @@ struct ScratchStdout {
     }
 };
 
-void BM_SearchRing(benchmark::State& state) {
+// Runs `search` over a ring of state.range(0) nodes once per iteration, its trace in a file.
+template <typename Search>
+void searchRing(benchmark::State& state, Search&& search) {
     NodeList nodes;
     Chain chain;
     makeRing(static_cast<std::size_t>(state.range(0)), nodes, chain);
     ScratchStdout scratch;
     for (auto _ : state) {
         scratch.reset();
-        benchmark::DoNotOptimize(getAllValidLoops(nodes, chain));
-        flushStdout();
+        benchmark::DoNotOptimize(search(nodes, chain));
     }
     state.SetBytesProcessed(state.iterations() * ::lseek(STDOUT_FILENO, 0, SEEK_END));
+}
+
+void BM_SearchRing(benchmark::State& state) {
+    searchRing(state, [](const NodeList& nodes, const Chain& chain) {
+        LoopList loops = getAllValidLoops(nodes, chain);
+        flushStdout();
+        return loops;
+    });
 }
 BENCHMARK(BM_SearchRing)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
 // The plain way: fresh copies, linear scans, one write per line.
 void BM_LiteralSearchRing(benchmark::State& state) {
-    NodeList nodes;
-    Chain chain;
-    makeRing(static_cast<std::size_t>(state.range(0)), nodes, chain);
-    ScratchStdout scratch;
-    for (auto _ : state) {
-        scratch.reset();
-        benchmark::DoNotOptimize(literalSearch(nodes, chain, [](std::string_view piece) {
+    searchRing(state, [](const NodeList& nodes, const Chain& chain) {
+        return literalSearch(nodes, chain, [](std::string_view piece) {
             for (std::size_t from = 0; from < piece.size();) {
                 const std::size_t to = piece.find('\n', from) + 1;
                 if (::write(STDOUT_FILENO, piece.data() + from, to - from) < 0) {
@@ -73,9 +77,8 @@ void BM_LiteralSearchRing(benchmark::State& state) {
                 }
                 from = to;
             }
-        }));
-    }
-    state.SetBytesProcessed(state.iterations() * ::lseek(STDOUT_FILENO, 0, SEEK_END));
+        });
+    });
 }
 BENCHMARK(BM_LiteralSearchRing)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
