@@ -72,10 +72,16 @@ RunResult runProgram(const RunOptions& options) {
     // would hang and the test would time out.
     int silent_input[2];
     check(::pipe(silent_input) == 0, "pipe");
-    int closed_output[2] = {-1, -1};
+    const bool to_pipe = options.stdout_to_closed_pipe || options.stdout_to_slow_nonblocking_pipe;
+    int output_pipe[2] = {-1, -1};
+    if (to_pipe) {
+        check(::pipe(output_pipe) == 0, "pipe");
+    }
     if (options.stdout_to_closed_pipe) {
-        check(::pipe(closed_output) == 0, "pipe");
-        ::close(closed_output[0]);
+        ::close(output_pipe[0]);
+    }
+    if (options.stdout_to_slow_nonblocking_pipe) {
+        check(::fcntl(output_pipe[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
     }
 
     const pid_t child = ::fork();
@@ -85,8 +91,11 @@ RunResult runProgram(const RunOptions& options) {
             ::_exit(126);
         }
         ::dup2(silent_input[0], STDIN_FILENO);
-        int out_fd = closed_output[1];
-        if (!options.stdout_to_closed_pipe) {
+        int out_fd = output_pipe[1];
+        if (options.stdout_to_slow_nonblocking_pipe) {
+            ::close(output_pipe[0]);
+        }
+        if (!to_pipe) {
             const std::string& path =
                 options.stdout_path.empty() ? stdout_file : options.stdout_path;
             out_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -112,14 +121,23 @@ RunResult runProgram(const RunOptions& options) {
         ::_exit(127);
     }
     ::close(silent_input[0]);
-    if (options.stdout_to_closed_pipe) {
-        ::close(closed_output[1]);
+    if (to_pipe) {
+        ::close(output_pipe[1]);
+    }
+    if (options.stdout_to_slow_nonblocking_pipe) {
+        ::usleep(200 * 1000);
+        char chunk[65536];
+        ssize_t got = 0;
+        while ((got = ::read(output_pipe[0], chunk, sizeof chunk)) > 0) {
+            result.stdout_text.append(chunk, static_cast<std::size_t>(got));
+        }
+        ::close(output_pipe[0]);
     }
     int status = 0;
     check(::waitpid(child, &status, 0) == child, "waitpid");
     ::close(silent_input[1]);
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (options.stdout_path.empty() && !options.stdout_to_closed_pipe) {
+    if (options.stdout_path.empty() && !to_pipe) {
         result.stdout_text = readFile(stdout_file);
     }
     result.stderr_text = readFile(stderr_file);

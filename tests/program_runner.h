@@ -20,6 +20,8 @@ struct RunOptions {
     // such as /dev/full.
     std::string stdout_path = {};
     bool stdout_to_closed_pipe = false;  // a pipe whose reader has already gone
+    // A non-blocking pipe whose reader starts late, so that writes meet a full pipe.
+    bool stdout_to_slow_nonblocking_pipe = false;
 };
 
 struct RunResult {

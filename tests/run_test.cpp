@@ -146,6 +146,21 @@ std::string ringData(int size) {
     return data + chain + "\n";
 }
 
+// A pipe that is full for a moment is no failure, even when it does not block the writer.
+TEST(CompleteRun, WaitsForRoomInANonBlockingPipe) {
+    const std::string data = ringData(100);
+    const RunResult in_file = runProgram({.data_file = data});
+    const RunResult in_pipe =
+        runProgram({.data_file = data, .stdout_to_slow_nonblocking_pipe = true});
+    EXPECT_EQ(in_pipe.exit_status, 0) << in_pipe.stderr_text;
+    ASSERT_GT(in_file.stdout_text.size(), 65536u * 4);
+    const std::size_t duration_line = in_file.stdout_text.rfind("Algorithm took");
+    // Compared whole but not printed: a mismatch would dump a megabyte.
+    EXPECT_TRUE(
+        in_pipe.stdout_text.compare(0, duration_line, in_file.stdout_text, 0, duration_line) == 0)
+        << "pipe got " << in_pipe.stdout_text.size() << " bytes";
+}
+
 TEST(FatalStop, FailedPrintingStopsTheRun) {
     struct Case {
         const char* name;
