@@ -71,10 +71,10 @@ LoopList getAllValidLoops(const NodeList& nodeList, const Chain& mainGrandine) {
     }
     const ChainIndex index = indexChain(nodeList, mainGrandine);
     const ChainText chain_text = writeChainText(mainGrandine);
-    const std::array<std::string, 5> line_ends = {
-        lineEnd(LoopVerdict::Viable), lineEnd(LoopVerdict::NotClosed),
-        lineEnd(LoopVerdict::NoSuchNode), lineEnd(LoopVerdict::PointReused),
-        lineEnd(LoopVerdict::NotACycle)};
+    std::array<std::string, kLoopVerdictCount> line_ends;
+    for (std::size_t verdict = 0; verdict < kLoopVerdictCount; ++verdict) {
+        line_ends[verdict] = lineEnd(static_cast<LoopVerdict>(verdict));
+    }
 
     for (std::size_t start = 0; start + 2 < n; ++start) {
         const std::string_view closing_id = chain_text.slice(start, start + 1);
