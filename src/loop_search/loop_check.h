@@ -17,6 +17,7 @@ enum class LoopVerdict {
     PointReused,  // a node is entered a second time
     NotACycle,    // the next id is not among the current node's neighbours
 };
+inline constexpr std::size_t kLoopVerdictCount = 5;
 
 // The trace text of a verdict, with its two line feeds; empty for NotClosed.
 std::string_view verdictText(LoopVerdict verdict);
