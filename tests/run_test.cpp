@@ -42,7 +42,6 @@ const std::string kSquareTraceAndReport =
 void expectCompleteEnding(const RunResult& run, const std::string& before_ending) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.stderr_text, "");
-    const std::string closing = "Job done...\n";
     ASSERT_EQ(run.stdout_text.compare(0, before_ending.size(), before_ending), 0)
         << run.stdout_text;
     const std::string ending = run.stdout_text.substr(before_ending.size());
