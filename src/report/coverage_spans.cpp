@@ -1,0 +1,37 @@
+#include "report/coverage_spans.h"
+
+namespace loopfinder {
+
+namespace {
+
+void collectSpans(int y, int count, const FT_Span* spans, void* user) {
+    auto& out = *static_cast<CoverageSpans*>(user);
+    for (int i = 0; i < count; ++i) {
+        out.push_back(CoverageSpan{spans[i].x, y, spans[i].len, spans[i].coverage});
+    }
+}
+
+}  // namespace
+
+bool renderOutlineSpans(FT_Library library, FT_Outline& outline, const PixelBox& clip,
+                        CoverageSpans& out) {
+    if (clip.left >= clip.right || clip.top >= clip.bottom) {
+        return true;
+    }
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = collectSpans;
+    params.user = &out;
+    params.clip_box = FT_BBox{clip.left, clip.top, clip.right, clip.bottom};
+    return FT_Outline_Render(library, &outline, &params) == 0;
+}
+
+void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,
+                Color color) {
+    for (const CoverageSpan& span : spans) {
+        paintSpan(band, span.x + dx, span.y + dy, span.length, color, span.coverage);
+    }
+}
+
+}  // namespace loopfinder

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "report/canvas_band.h"
+#include "report/color.h"
+
+namespace loopfinder {
+
+// A run of pixels of one row that a shape covers equally: coverage 255 is full, 0 is none.
+struct CoverageSpan {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t length = 0;
+    std::uint8_t coverage = 0;
+
+    friend bool operator==(const CoverageSpan&, const CoverageSpan&) = default;
+};
+using CoverageSpans = std::vector<CoverageSpan>;
+
+// Half-open pixel rectangle [left, right) × [top, bottom).
+struct PixelBox {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// Rasterises a closed outline with FreeType's anti-aliasing rasteriser and appends its coverage,
+// clipped to `clip`, as spans. The outline is in 26.6 fixed-point pixel units with y growing
+// downward, so span rows are picture rows; both windings fill (non-zero rule). Coordinates must
+// stay well inside ±32767 pixels. Returns false when FreeType refuses the outline.
+bool renderOutlineSpans(FT_Library library, FT_Outline& outline, const PixelBox& clip,
+                        CoverageSpans& out);
+
+// Paints the spans shifted by (dx, dy) in `color`, each at its own coverage.
+void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,
+                Color color);
+
+}  // namespace loopfinder
