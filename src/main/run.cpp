@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "common/console_output.h"
+#include "common/fatal_stop.h"
 #include "graph_input/data_file.h"
 #include "loop_search/loop_search.h"
 #include "main/elapsed_time.h"
+#include "report/draw_image.h"
 #include "report/loop_report.h"
 
 namespace loopfinder {
@@ -15,16 +18,22 @@ void runLoopfinder() {
     startConsole();
     printStdout("Starting...\n");
 
-    const auto [NodeList, MainGrandine] = extractListData("./Data.txt");
+    auto [NodeList, MainGrandine] = extractListData("./Data.txt");
 
     // Only the search is timed, and with it the writing of its trace.
     const auto now = std::chrono::steady_clock::now();
-    const LoopList ListOfViableLoops = getAllValidLoops(NodeList, MainGrandine);
+    LoopList ListOfViableLoops = getAllValidLoops(NodeList, MainGrandine);
     const Duration elapsed_time = toDuration(std::chrono::steady_clock::now() - now);
 
-    const std::string text = generate_full_list_to_output(ListOfViableLoops);
+    std::string text = generate_full_list_to_output(ListOfViableLoops);
     printStdout(text);
     printStdout("\n");
+
+    // The loops are views of the main chain, which stays alive until the end of the run.
+    if (auto failure =
+            draw_image(std::move(NodeList), std::move(ListOfViableLoops), std::move(text))) {
+        fatalStop("Failed to draw graph: " + failure->diagnostic);
+    }
 
     printStdout("Job done...\n");
     printStdout("Algorithm took ");

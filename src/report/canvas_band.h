@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "report/color.h"
+#include "report/coverage_spans.h"
 
 namespace loopfinder {
 
@@ -15,17 +16,25 @@ struct CanvasBand {
     std::int64_t first_row = 0;
     std::uint32_t rows = 0;
     std::vector<std::uint8_t> rgb;  // rows × width × 3 bytes
+    // Band rows [dirty_begin, dirty_end) may differ from the fill colour: a reset repaints only
+    // those.
+    std::uint32_t dirty_begin = 0;
+    std::uint32_t dirty_end = 0;
 };
 
 CanvasBand makeCanvasBand(std::uint32_t width, std::int64_t first_row, std::uint32_t rows,
                           Color fill);
 
-// Repaints every pixel of the band with the colour and moves the band to start at first_row.
+// Repaints the band with the colour it was made with and moves it to start at first_row.
 void resetCanvasBand(CanvasBand& band, std::int64_t first_row, Color fill);
 
 // Paints `color` at opacity coverage/255 over `length` pixels of picture row y from column x.
 void paintSpan(CanvasBand& band, std::int64_t x, std::int64_t y, std::int64_t length, Color color,
                std::uint8_t coverage);
+
+// Paints the spans shifted by (dx, dy) in `color`, each at its own coverage.
+void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,
+                Color color);
 
 Color pixelAt(const CanvasBand& band, std::int64_t x, std::int64_t y);
 

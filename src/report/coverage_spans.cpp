@@ -27,11 +27,4 @@ bool renderOutlineSpans(FT_Library library, FT_Outline& outline, const PixelBox&
     return FT_Outline_Render(library, &outline, &params) == 0;
 }
 
-void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,
-                Color color) {
-    for (const CoverageSpan& span : spans) {
-        paintSpan(band, span.x + dx, span.y + dy, span.length, color, span.coverage);
-    }
-}
-
 }  // namespace loopfinder

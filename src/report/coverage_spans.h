@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "report/canvas_band.h"
-#include "report/color.h"
-
 namespace loopfinder {
 
 // A run of pixels of one row that a shape covers equally: coverage 255 is full, 0 is none.
@@ -37,9 +34,5 @@ struct PixelBox {
 // stay well inside ±32767 pixels. Returns false when FreeType refuses the outline.
 bool renderOutlineSpans(FT_Library library, FT_Outline& outline, const PixelBox& clip,
                         CoverageSpans& out);
-
-// Paints the spans shifted by (dx, dy) in `color`, each at its own coverage.
-void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,
-                Color color);
 
 }  // namespace loopfinder

@@ -1,0 +1,126 @@
+#include "report/draw_image.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/console_output.h"
+#include "common/fatal_stop.h"
+#include "report/canvas_band.h"
+#include "report/freetype_library.h"
+#include "report/graph_drawing.h"
+#include "report/node_layout.h"
+#include "report/png_stream.h"
+#include "report/report_lines.h"
+
+namespace loopfinder {
+
+// The picture is never held whole: a long report makes it millions of rows tall. Nothing of the
+// graph reaches below the graph area and each report line stays inside its own band, so the
+// graph area is drawn once and kept, and the report panel is drawn band by band while the file
+// is being written. The file is the one a whole-picture canvas would give, failures included.
+
+namespace {
+
+constexpr const char* kPicturePath = "graph.png";
+
+struct Picture {
+    std::uint32_t height = 0;
+    CanvasBand graph_area;
+    std::vector<std::string_view> lines;
+    DrawingTools* tools = nullptr;
+    // The first drawing failure; nothing is drawn after it, so the rest of the picture stays
+    // background.
+    std::optional<DrawError> drawing_failure;
+};
+
+// One attempt at writing the picture. Report lines are drawn as their band comes up, until
+// the first drawing failure; a failed write does not stop the drawing, since a drawing failure
+// is what the caller must report when there is one.
+std::optional<DrawError> writePicture(Picture& picture) {
+    std::string open_error;
+    PngStreamPtr stream = openPngStream(kPicturePath, kPictureWidth, picture.height, open_error);
+    const auto write = [&stream](const CanvasBand& band, std::uint32_t rows) {
+        if (stream) {
+            writePngRows(*stream, band.rgb.data(), rows);
+        }
+    };
+
+    write(picture.graph_area, kGraphAreaRows);
+    CanvasBand band =
+        makeCanvasBand(kPictureWidth, kGraphAreaRows, kReportBandRows, kBackgroundColor);
+    // The rows between the graph area and the first line's band are background.
+    write(band, static_cast<std::uint32_t>(reportLineBandTop(0) - kGraphAreaRows));
+    for (std::size_t index = 0; index < picture.lines.size(); ++index) {
+        resetCanvasBand(band, reportLineBandTop(index), kBackgroundColor);
+        if (!picture.drawing_failure) {
+            picture.drawing_failure =
+                drawReportLine(*picture.tools, band, picture.lines[index], index);
+        }
+        write(band, kReportBandRows);
+    }
+    resetCanvasBand(band, reportLineBandTop(picture.lines.size()), kBackgroundColor);
+    std::int64_t rows_left =
+        static_cast<std::int64_t>(picture.height) - reportLineBandTop(picture.lines.size());
+    while (rows_left > 0) {
+        const auto rows =
+            static_cast<std::uint32_t>(std::min<std::int64_t>(rows_left, kReportBandRows));
+        write(band, rows);
+        rows_left -= rows;
+    }
+
+    if (!stream) {
+        return DrawError{open_error};
+    }
+    if (!finishPngStream(*stream)) {
+        return DrawError{pngStreamError(*stream)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
+                                    std::string text_to_output) {
+    const NodePositions node_positions = layOutNodes(node_list);
+
+    Picture picture;
+    picture.lines = splitReportLines(text_to_output);
+    const std::optional<std::uint32_t> height = pictureHeight(picture.lines.size());
+    if (!height) {
+        fatalStop("arithmetic overflow: a picture of 800 × (900 + 40 × " +
+                  std::to_string(picture.lines.size()) +
+                  ") pixels has more pixels than 32 bits can count");
+    }
+    picture.height = *height;
+
+    const FreeTypeLibrary library = openFreeTypeLibrary();
+    if (!library) {
+        return DrawError{"cannot start FreeType"};
+    }
+    std::optional<DrawingTools> tools = makeDrawingTools(library.get());
+    if (!tools) {
+        return DrawError{"cannot rasterise the node disc"};
+    }
+    picture.tools = &*tools;
+    picture.graph_area = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
+    picture.drawing_failure =
+        drawGraphArea(*tools, picture.graph_area, node_list, node_positions, ListOfPaths);
+
+    // A broken standard output must end the run before the picture is written.
+    flushStdout();
+    std::optional<DrawError> write_failure = writePicture(picture);
+    if (picture.drawing_failure) {
+        return picture.drawing_failure;
+    }
+    if (write_failure) {
+        // Whatever kept the file from being written may have passed; one more try, whose outcome
+        // changes nothing.
+        writePicture(picture);
+        return write_failure;
+    }
+    printStdout("Graph saved to graph.png\n");
+    return std::nullopt;
+}
+
+}  // namespace loopfinder

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/graph_types.h"
+#include "report/draw_error.h"
+
+namespace loopfinder {
+
+// Draws the graph, its loops and the report text into graph.png in the working directory and
+// prints "Graph saved to graph.png". Takes its three inputs over and releases them. A report too
+// long for the picture is a fatal stop before graph.png is touched; any other failure comes back
+// as a DrawError, after graph.png has been written with what was drawn up to the failure.
+std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
+                                    std::string text_to_output);
+
+}  // namespace loopfinder

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/graph_types.h"
+#include "report/canvas_band.h"
+#include "report/coverage_spans.h"
+#include "report/draw_error.h"
+#include "report/node_layout.h"
+#include "report/text_draw.h"
+
+namespace loopfinder {
+
+// Loop edges recur from loop to loop: their coverage is kept, up to a bounded number of spans.
+struct LoopEdgeCache {
+    std::unordered_map<std::uint64_t, CoverageSpans> spans_by_ends;
+    std::size_t spans_held = 0;
+};
+
+// What every drawing call shares: FreeType, the face and its glyphs, the node disc's coverage
+// (the same for every node) and scratch space for strokes.
+struct DrawingTools {
+    FT_Library library = nullptr;
+    TextRenderer text;
+    CoverageSpans disc;
+    CoverageSpans scratch;
+    LoopEdgeCache loop_edges;
+};
+
+// Null tools when FreeType cannot rasterise the node disc.
+std::optional<DrawingTools> makeDrawingTools(FT_Library library);
+
+// Draws the graph area: every edge, every node marker, then each loop's edges and nodes in the
+// loop colour, later loops over earlier ones. Stops at the first text that cannot be drawn.
+std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
+                                       const NodeList& node_list,
+                                       const NodePositions& node_positions, const LoopList& loops);
+
+// Draws report line `index` of the panel below the graph area.
+std::optional<DrawError> drawReportLine(DrawingTools& tools, CanvasBand& band,
+                                        std::string_view line, std::size_t index);
+
+// Picture rows that report line `index` can paint: its glyph squares start 25 rows into its
+// 40-row step and are 30 rows high.
+inline std::int64_t reportLineBandTop(std::size_t index) {
+    return 820 + 40 * static_cast<std::int64_t>(index);
+}
+inline constexpr std::uint32_t kReportBandRows = 40;
+
+}  // namespace loopfinder
