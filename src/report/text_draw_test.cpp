@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -105,6 +106,23 @@ struct ClipCase {
     Side reaching_out;
 };
 
+// Names the cases in test listings by the bytes of their texts.
+void printBytes(std::ostream& out, std::string_view text) {
+    out << std::hex << std::uppercase;
+    const char* separator = "";
+    for (const char byte : text) {
+        out << separator << static_cast<unsigned>(static_cast<unsigned char>(byte));
+        separator = " ";
+    }
+    out << std::dec;
+}
+
+void PrintTo(const ClipCase& clip, std::ostream* out) {
+    constexpr const char* kSides[] = {"left", "right", "top", "bottom"};
+    printBytes(*out, clip.text);
+    *out << " past the " << kSides[static_cast<int>(clip.reaching_out)];
+}
+
 class GlyphClipTest : public TextDrawTest, public testing::WithParamInterface<ClipCase> {};
 
 TEST_P(GlyphClipTest, InkIsCutAtTheSquaresEdge) {
@@ -150,37 +168,48 @@ TEST_F(TextDrawTest, PictureEdgeCutsTextWithoutWrapping) {
     }
 }
 
+// `text` draws as `replacements` U+FFFD glyphs followed by `rest`.
 struct ReplacementCase {
     const char* text;
-    const char* drawn_as;
+    int replacements;
+    const char* rest = "";
 };
+
+void PrintTo(const ReplacementCase& replacement, std::ostream* out) {
+    printBytes(*out, replacement.text);
+}
 
 class ReplacementTest : public TextDrawTest, public testing::WithParamInterface<ReplacementCase> {};
 
 TEST_P(ReplacementTest, DrawsAsTheReplacementGlyph) {
-    const CanvasBand expected = draw(GetParam().drawn_as, 5, 10, 30.0f);
+    std::string drawn_as;
+    for (int k = 0; k < GetParam().replacements; ++k) {
+        drawn_as += "\xEF\xBF\xBD";
+    }
+    drawn_as += GetParam().rest;
+    const CanvasBand expected = draw(drawn_as, 5, 10, 30.0f);
     ASSERT_NE(expected.rgb, makeCanvasBand(120, 0, 80, kPaper).rgb);
     EXPECT_EQ(draw(GetParam().text, 5, 10, 30.0f).rgb, expected.rgb);
 }
 
-#define FFFD "\xEF\xBF\xBD"
+// A character the face lacks (U+4E00), bytes never in UTF-8, a continuation without a lead,
+// overlong forms of "/", a surrogate, a code beyond U+10FFFF, and a sequence cut short.
 INSTANTIATE_TEST_SUITE_P(
     MissingAndMalformed, ReplacementTest,
-    testing::Values(ReplacementCase{"\xE4\xB8\x80", FFFD},  // U+4E00, not in the face
-                    ReplacementCase{"\xFF", FFFD}, ReplacementCase{"\x80", FFFD},
-                    ReplacementCase{"\xC0\xAF", FFFD FFFD},                    // overlong "/"
-                    ReplacementCase{"\xED\xA0\x80", FFFD FFFD FFFD},           // surrogate
-                    ReplacementCase{"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},  // past U+10FFFF
-                    ReplacementCase{"\xE2\x80"
-                                    "1",
-                                    FFFD FFFD "1"}));  // cut short
-#undef FFFD
+    testing::Values(ReplacementCase{"\xE4\xB8\x80", 1}, ReplacementCase{"\xFF", 1},
+                    ReplacementCase{"\x80", 1}, ReplacementCase{"\xC0\xAF", 2},
+                    ReplacementCase{"\xE0\x80\xAF", 3}, ReplacementCase{"\xED\xA0\x80", 3},
+                    ReplacementCase{"\xF4\x90\x80\x80", 4}, ReplacementCase{"\xE2\x80!", 2, "!"}));
 
 struct PairCase {
     const char* pair;
     float size;
     bool kerned;
 };
+
+void PrintTo(const PairCase& pair, std::ostream* out) {
+    *out << pair.pair << " at " << pair.size;
+}
 
 class GlyphPairTest : public TextDrawTest, public testing::WithParamInterface<PairCase> {};
 
