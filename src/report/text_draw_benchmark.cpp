@@ -44,5 +44,20 @@ void BM_Caption(benchmark::State& state) {
 }
 BENCHMARK(BM_Caption)->Unit(benchmark::kMicrosecond);
 
+// The one-off cost a run pays at its first caption: the Fontconfig lookup, opening the face and
+// rendering the caption's glyphs.
+void BM_FirstCaption(benchmark::State& state) {
+    const FreeTypeLibrary library = openFreeTypeLibrary();
+    CanvasBand band = makeCanvasBand(800, 0, 40, kBackgroundColor);
+    for (auto _ : state) {
+        TextRenderer renderer = makeTextRenderer(library.get());
+        if (const auto error = drawText(renderer, band, "143", 10, 7, 40.0f, kTextColor)) {
+            state.SkipWithError(error->diagnostic.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_FirstCaption)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace loopfinder
