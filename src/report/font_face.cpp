@@ -63,9 +63,39 @@ std::variant<FreeTypeFace, DrawError> loadFontFace(FT_Library library, const Fon
     return FreeTypeFace(face);
 }
 
+namespace {
+
+// FreeType's texts as its header lists them, for builds of the library that leave them out of
+// FT_Error_String (Debian's does).
+struct FreeTypeErrorText {
+    int code;
+    const char* text;
+};
+
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST \
+    { 0, nullptr }        \
+    }                     \
+    ;
+constexpr FreeTypeErrorText kFreeTypeErrorTexts[] =
+#include FT_ERRORS_H
+
+}  // namespace
+
 std::string describeFreeTypeError(FT_Error error) {
     std::string text = "FreeType error " + std::to_string(error);
-    if (const char* meaning = FT_Error_String(error)) {
+    const char* meaning = FT_Error_String(error);
+    for (const FreeTypeErrorText& known : kFreeTypeErrorTexts) {
+        if (meaning != nullptr) {
+            break;
+        }
+        if (known.code == error) {
+            meaning = known.text;
+        }
+    }
+    if (meaning != nullptr) {
         text += " (";
         text += meaning;
         text += ")";

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "report/freetype_library.h"
@@ -285,12 +286,15 @@ TEST(FontFace, UnloadableFontNamesTheFileAndFreeTypesError) {
     const std::string not_a_font = testing::TempDir() + "not-a-font.ttf";
     std::ofstream(not_a_font) << "plain text, no font tables\n";
     const FreeTypeLibrary library = openFreeTypeLibrary();
-    for (const std::string& path : {std::string("/nonexistent/font.ttf"), not_a_font}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/font.ttf", "FreeType error 1 (cannot open resource)"},
+        {not_a_font, "FreeType error 2 (unknown file format)"}};
+    for (const auto& [path, freetype_error] : cases) {
         const auto loaded = loadFontFace(library.get(), FontFile{path, 0});
         ASSERT_TRUE(std::holds_alternative<DrawError>(loaded)) << path;
         const std::string& diagnostic = std::get<DrawError>(loaded).diagnostic;
-        EXPECT_NE(diagnostic.find(path), std::string::npos) << diagnostic;
-        EXPECT_NE(diagnostic.find("FreeType error"), std::string::npos) << diagnostic;
+        EXPECT_NE(diagnostic.find("\"" + path + "\""), std::string::npos) << diagnostic;
+        EXPECT_NE(diagnostic.find(freetype_error), std::string::npos) << diagnostic;
     }
     std::remove(not_a_font.c_str());
 }
