@@ -27,4 +27,19 @@ bool renderOutlineSpans(FT_Library library, FT_Outline& outline, const PixelBox&
     return FT_Outline_Render(library, &outline, &params) == 0;
 }
 
+void indexCoverageRows(Coverage& coverage) {
+    coverage.rows.clear();
+    const CoverageSpans& spans = coverage.spans;
+    for (std::size_t first = 0; first < spans.size();) {
+        std::size_t end = first + 1;
+        while (end < spans.size() && spans[end].y == spans[first].y) {
+            ++end;
+        }
+        coverage.rows.push_back(CoverageRow{
+            spans[first].y, spans[first].x, spans[end - 1].x + spans[end - 1].length,
+            static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first)});
+        first = end;
+    }
+}
+
 }  // namespace loopfinder

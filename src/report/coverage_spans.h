@@ -20,6 +20,25 @@ struct CoverageSpan {
 };
 using CoverageSpans = std::vector<CoverageSpan>;
 
+// The spans of one row of a shape: spans [first, first + count), reaching from column left to
+// column right (exclusive).
+struct CoverageRow {
+    std::int32_t y = 0;
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+// A shape's coverage with its spans grouped by row, so that a row can be judged at once.
+struct Coverage {
+    CoverageSpans spans;
+    std::vector<CoverageRow> rows;
+};
+
+// Groups the spans, which must come row by row and left to right within a row, into rows.
+void indexCoverageRows(Coverage& coverage);
+
 // Half-open pixel rectangle [left, right) × [top, bottom).
 struct PixelBox {
     std::int32_t left = 0;

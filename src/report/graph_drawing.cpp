@@ -2,14 +2,23 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/decimal_text.h"
 #include "report/chart_mapping.h"
+#include "report/front_to_back_canvas.h"
 #include "report/report_lines.h"
 #include "report/shape_spans.h"
 
 namespace loopfinder {
+
+// The graph area is drawn in passes: every edge, every node marker (a disc with its caption
+// over it), then each loop's edges and markers in the loop colour, later loops over earlier
+// ones. A loop-rich graph redraws the same markers thousands of times, so the passes are
+// walked twice: forwards, to find the first caption that cannot be drawn (nothing after it is
+// drawn), then backwards onto a front-to-back canvas, where whatever later shapes hide costs
+// nothing.
 
 namespace {
 
@@ -20,46 +29,8 @@ constexpr float kCaptionSize = 40.0f;
 constexpr float kReportLineSize = 30.0f;
 constexpr PixelBox kGraphClip{0, 0, static_cast<std::int32_t>(kPictureWidth),
                               static_cast<std::int32_t>(kGraphAreaRows)};
-
-void drawStroke(DrawingTools& tools, CanvasBand& band, PixelPoint a, PixelPoint b,
-                std::uint32_t width, Color color) {
-    tools.scratch.clear();
-    // The outline is four points inside the picture, which FreeType always accepts.
-    strokeSpans(tools.library, a, b, width, kGraphClip, tools.scratch);
-    paintSpans(band, tools.scratch, 0, 0, color);
-}
-
 // About 16 MB of spans.
 constexpr std::size_t kLoopEdgeCacheSpans = std::size_t{1} << 20;
-
-void drawLoopEdge(DrawingTools& tools, CanvasBand& band, PixelPoint a, PixelPoint b, Color color) {
-    // Node pixels lie inside the graph area, so 16 bits per coordinate keep keys unique.
-    const std::uint64_t key = (std::uint64_t{static_cast<std::uint16_t>(a.x)} << 48) |
-                              (std::uint64_t{static_cast<std::uint16_t>(a.y)} << 32) |
-                              (std::uint64_t{static_cast<std::uint16_t>(b.x)} << 16) |
-                              std::uint64_t{static_cast<std::uint16_t>(b.y)};
-    LoopEdgeCache& cache = tools.loop_edges;
-    if (const auto found = cache.spans_by_ends.find(key); found != cache.spans_by_ends.end()) {
-        paintSpans(band, found->second, 0, 0, color);
-        return;
-    }
-    tools.scratch.clear();
-    strokeSpans(tools.library, a, b, kLoopEdgeWidth, kGraphClip, tools.scratch);
-    paintSpans(band, tools.scratch, 0, 0, color);
-    if (cache.spans_held + tools.scratch.size() <= kLoopEdgeCacheSpans) {
-        cache.spans_held += tools.scratch.size();
-        cache.spans_by_ends.emplace(key, tools.scratch);
-    }
-}
-
-std::optional<DrawError> drawNodeMarker(DrawingTools& tools, CanvasBand& band, NodeId id,
-                                        PixelPoint pixel, Color disc_color) {
-    paintSpans(band, tools.disc, pixel.x, pixel.y, disc_color);
-    char digits[kMaxDecimalDigits];
-    const char* end = writeDecimal(digits, id);
-    return drawText(tools.text, band, std::string_view(digits, end), pixel.x - 10, pixel.y - 10,
-                    kCaptionSize, kTextColor);
-}
 
 std::optional<PixelPoint> pixelOf(const NodePositions& node_positions, NodeId id) {
     const auto found = node_positions.find(id);
@@ -69,86 +40,282 @@ std::optional<PixelPoint> pixelOf(const NodePositions& node_positions, NodeId id
     return chartPixel(found->second);
 }
 
+// What both walks need to know about the graph.
+struct GraphPlan {
+    const NodeList& node_list;
+    const NodePositions& node_positions;
+    const LoopList& loops;
+    // Every node record has a place: its id's, perhaps set by a later record.
+    std::vector<PixelPoint> node_pixels;
+    // The records of each id, so that a loop finds the records it redraws by its own length.
+    std::unordered_map<NodeId, std::vector<std::uint32_t>> records_by_id;
+    // Marks the ids a loop has already taken: the stamp of the latest loopRecords call.
+    std::unordered_map<NodeId, std::size_t> stamp_of_id;
+    std::size_t stamp = 0;
+};
+
+GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_positions,
+                        const LoopList& loops) {
+    GraphPlan plan{node_list, node_positions, loops, {}, {}, {}, 0};
+    plan.node_pixels.reserve(node_list.size());
+    for (const Node& node : node_list) {
+        plan.node_pixels.push_back(*pixelOf(node_positions, node.id));
+    }
+    if (!loops.empty()) {
+        for (std::size_t i = 0; i < node_list.size(); ++i) {
+            plan.records_by_id[node_list[i].id].push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    return plan;
+}
+
+// The node records that loop `loop_index` redraws, in node-list order.
+void loopRecords(GraphPlan& plan, std::size_t loop_index, std::vector<std::uint32_t>& out) {
+    out.clear();
+    const Loop& path_list = plan.loops[loop_index];
+    const std::size_t stamp = ++plan.stamp;
+    for (std::size_t k = 0; k < path_list.size(); ++k) {
+        const auto records = plan.records_by_id.find(path_list[k]);
+        if (records == plan.records_by_id.end()) {
+            continue;
+        }
+        std::size_t& seen = plan.stamp_of_id[path_list[k]];
+        if (seen == stamp) {
+            continue;
+        }
+        seen = stamp;
+        out.insert(out.end(), records->second.begin(), records->second.end());
+    }
+    std::sort(out.begin(), out.end());
+}
+
+Color loopColor(const GraphPlan& plan, std::size_t loop_index) {
+    return get_color(static_cast<std::uint32_t>(plan.loops.size() - 1),
+                     static_cast<std::uint32_t>(loop_index));
+}
+
+std::optional<DrawError> layOutCaption(DrawingTools& tools, NodeId id, PixelPoint pixel,
+                                       std::vector<PlacedGlyph>& out) {
+    char digits[kMaxDecimalDigits];
+    const char* end = writeDecimal(digits, id);
+    return layOutText(tools.text, std::string_view(digits, end), pixel.x - 10, pixel.y - 10,
+                      kCaptionSize, kPictureWidth, out);
+}
+
+// Where the forward walk met the first caption that cannot be drawn: the marker's number in
+// drawing order and how many of its glyphs come before the failing one.
+struct FirstFailure {
+    std::size_t marker = 0;
+    std::size_t glyphs = 0;
+    DrawError error;
+};
+
+std::optional<FirstFailure> findFirstFailure(DrawingTools& tools, GraphPlan& plan) {
+    // A caption depends only on its id (one id, one place), and a caption once laid out keeps
+    // its glyphs in the cache, so each id is tried once.
+    std::unordered_set<NodeId> tried;
+    std::vector<PlacedGlyph> placed;
+    std::size_t marker = 0;
+    const auto tryCaption = [&](std::uint32_t record) -> std::optional<FirstFailure> {
+        const NodeId id = plan.node_list[record].id;
+        if (tried.insert(id).second) {
+            placed.clear();
+            if (auto error = layOutCaption(tools, id, plan.node_pixels[record], placed)) {
+                return FirstFailure{marker, placed.size(), std::move(*error)};
+            }
+        }
+        ++marker;
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < plan.node_list.size(); ++i) {
+        if (auto failure = tryCaption(static_cast<std::uint32_t>(i))) {
+            return failure;
+        }
+    }
+    std::vector<std::uint32_t> records;
+    for (std::size_t loop_index = 0; loop_index < plan.loops.size(); ++loop_index) {
+        loopRecords(plan, loop_index, records);
+        for (const std::uint32_t record : records) {
+            if (auto failure = tryCaption(record)) {
+                return failure;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The backward walk: shapes in reverse drawing order, each under the ones already painted.
+struct BackwardWalk {
+    DrawingTools& tools;
+    GraphPlan& plan;
+    FrontToBackCanvas canvas;
+    // Markers drawn before the current point of the walk; shapes after the first failure are
+    // not drawn.
+    std::size_t markers_before = 0;
+    std::optional<std::size_t> failed_marker;
+    std::size_t glyphs_of_failed_marker = 0;
+    std::vector<PlacedGlyph> placed;
+    std::unordered_map<NodeId, std::vector<PlacedGlyph>> loop_captions;
+};
+
+bool drawnBeforeFailure(const BackwardWalk& walk) {
+    return !walk.failed_marker || walk.markers_before <= *walk.failed_marker;
+}
+
+// Node pixels lie inside the graph area, so 16 bits per coordinate keep keys unique.
+std::uint64_t pixelKey(PixelPoint pixel) {
+    return (std::uint64_t{static_cast<std::uint16_t>(pixel.x)} << 16) |
+           std::uint64_t{static_cast<std::uint16_t>(pixel.y)};
+}
+
+PixelPoint edgeEnd(std::uint64_t key) {
+    return PixelPoint{static_cast<std::int32_t>((key >> 16) & 0xFFFF),
+                      static_cast<std::int32_t>(key & 0xFFFF)};
+}
+
+// The same for both directions: a stroke's corners do not depend on which way it runs.
+std::uint64_t undirectedEdgeKey(PixelPoint a, PixelPoint b) {
+    const std::uint64_t first = pixelKey(a);
+    const std::uint64_t second = pixelKey(b);
+    return first < second ? (first << 32) | second : (second << 32) | first;
+}
+
+void strokeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, std::uint32_t width, Color color,
+                 std::uint32_t times) {
+    if (!drawnBeforeFailure(walk)) {
+        return;
+    }
+    Coverage& stroke = walk.tools.scratch;
+    stroke.spans.clear();
+    // Four points inside the picture, which FreeType always accepts.
+    strokeSpans(walk.tools.library, a, b, width, kGraphClip, stroke.spans);
+    indexCoverageRows(stroke);
+    paintUnder(walk.canvas, stroke, 0, 0, color, times);
+}
+
+void loopEdgeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, Color color) {
+    if (!drawnBeforeFailure(walk)) {
+        return;
+    }
+    const std::uint64_t key = (pixelKey(a) << 32) | pixelKey(b);
+    LoopEdgeCache& cache = walk.tools.loop_edges;
+    if (const auto found = cache.coverage_by_ends.find(key);
+        found != cache.coverage_by_ends.end()) {
+        paintUnder(walk.canvas, found->second, 0, 0, color);
+        return;
+    }
+    Coverage& stroke = walk.tools.scratch;
+    stroke.spans.clear();
+    strokeSpans(walk.tools.library, a, b, kLoopEdgeWidth, kGraphClip, stroke.spans);
+    indexCoverageRows(stroke);
+    paintUnder(walk.canvas, stroke, 0, 0, color);
+    if (cache.met_once.insert(key).second) {
+        return;
+    }
+    if (cache.spans_held + stroke.spans.size() <= kLoopEdgeCacheSpans) {
+        cache.spans_held += stroke.spans.size();
+        cache.coverage_by_ends.emplace(key, stroke);
+    }
+}
+
+// The marker of one node record: its caption's glyphs last to first, then its disc.
+void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop) {
+    --walk.markers_before;
+    if (!drawnBeforeFailure(walk)) {
+        return;
+    }
+    const NodeId id = walk.plan.node_list[record].id;
+    const PixelPoint pixel = walk.plan.node_pixels[record];
+    const std::vector<PlacedGlyph>* glyphs = nullptr;
+    if (in_loop) {
+        auto [cached, fresh] = walk.loop_captions.try_emplace(id);
+        if (fresh) {
+            layOutCaption(walk.tools, id, pixel, cached->second);
+        }
+        glyphs = &cached->second;
+    } else {
+        walk.placed.clear();
+        layOutCaption(walk.tools, id, pixel, walk.placed);
+        glyphs = &walk.placed;
+    }
+    std::size_t count = glyphs->size();
+    if (walk.failed_marker && walk.markers_before == *walk.failed_marker) {
+        count = std::min(count, walk.glyphs_of_failed_marker);
+    }
+    for (std::size_t k = count; k-- > 0;) {
+        const PlacedGlyph& glyph = (*glyphs)[k];
+        paintUnder(walk.canvas, *glyph.coverage, glyph.left, glyph.top, kTextColor);
+    }
+    paintUnder(walk.canvas, walk.tools.disc, pixel.x, pixel.y, disc_color);
+}
+
 }  // namespace
 
 std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
     DrawingTools tools{library, makeTextRenderer(library), {}, {}, {}};
-    if (!discSpans(library, kNodeRadius, tools.disc)) {
+    if (!discSpans(library, kNodeRadius, tools.disc.spans)) {
         return std::nullopt;
     }
+    indexCoverageRows(tools.disc);
     return tools;
 }
 
 std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
                                        const NodeList& node_list,
                                        const NodePositions& node_positions, const LoopList& loops) {
-    // Every node record has a place (its id's, perhaps set by a later record); the pixel is
-    // worked out once per record.
-    std::vector<PixelPoint> node_pixels;
-    node_pixels.reserve(node_list.size());
-    for (const Node& node : node_list) {
-        node_pixels.push_back(*pixelOf(node_positions, node.id));
-    }
+    GraphPlan plan = makeGraphPlan(node_list, node_positions, loops);
+    std::optional<FirstFailure> failure = findFirstFailure(tools, plan);
 
-    for (std::size_t i = 0; i < node_list.size(); ++i) {
-        for (const NodeId neighbor_id : node_list[i].neighbors) {
-            if (const auto target = pixelOf(node_positions, neighbor_id)) {
-                drawStroke(tools, band, node_pixels[i], *target, kEdgeWidth, kBaseColor);
-            }
-        }
+    BackwardWalk walk{tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), 0, {}, 0,
+                      {},    {}};
+    if (failure) {
+        walk.failed_marker = failure->marker;
+        walk.glyphs_of_failed_marker = failure->glyphs;
     }
-
-    for (std::size_t i = 0; i < node_list.size(); ++i) {
-        if (auto failure =
-                drawNodeMarker(tools, band, node_list[i].id, node_pixels[i], kBaseColor)) {
-            return failure;
-        }
-    }
-
-    if (loops.empty()) {
-        return std::nullopt;
-    }
-    // A loop redraws the node records whose id it holds, in node-list order; the records of
-    // each id are listed once so that a loop costs its length, not the node count.
-    std::unordered_map<NodeId, std::vector<std::uint32_t>> records_by_id;
-    for (std::size_t i = 0; i < node_list.size(); ++i) {
-        records_by_id[node_list[i].id].push_back(static_cast<std::uint32_t>(i));
-    }
-    std::unordered_map<NodeId, std::size_t> last_loop_seen;
-    std::vector<std::uint32_t> loop_records;
-    const auto max_index = static_cast<std::uint32_t>(loops.size() - 1);
+    std::vector<std::uint32_t> records;
+    std::size_t loop_markers = 0;
     for (std::size_t loop_index = 0; loop_index < loops.size(); ++loop_index) {
-        const Loop& path_list = loops[loop_index];
-        const Color color = get_color(max_index, static_cast<std::uint32_t>(loop_index));
+        loopRecords(plan, loop_index, records);
+        loop_markers += records.size();
+    }
+    walk.markers_before = node_list.size() + loop_markers;
 
-        for (std::size_t k = 0; k + 1 < path_list.size(); ++k) {
+    for (std::size_t loop_index = loops.size(); loop_index-- > 0;) {
+        const Color color = loopColor(plan, loop_index);
+        loopRecords(plan, loop_index, records);
+        for (std::size_t k = records.size(); k-- > 0;) {
+            markerUnder(walk, records[k], color, true);
+        }
+        const Loop& path_list = loops[loop_index];
+        for (std::size_t k = path_list.size() - 1; k-- > 0;) {
             const auto from = pixelOf(node_positions, path_list[k]);
             const auto to = pixelOf(node_positions, path_list[k + 1]);
             if (from && to) {
-                drawLoopEdge(tools, band, *from, *to, color);
+                loopEdgeUnder(walk, *from, *to, color);
             }
         }
+    }
+    for (std::size_t i = node_list.size(); i-- > 0;) {
+        markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false);
+    }
+    // The edges all share one colour and come before everything else, so their order among
+    // themselves does not matter: an edge listed by both its ends, or listed twice, is painted
+    // once, that many times over.
+    std::unordered_map<std::uint64_t, std::uint32_t> edge_counts;
+    for (std::size_t i = 0; i < node_list.size(); ++i) {
+        for (const NodeId neighbor_id : node_list[i].neighbors) {
+            if (const auto target = pixelOf(node_positions, neighbor_id)) {
+                ++edge_counts[undirectedEdgeKey(plan.node_pixels[i], *target)];
+            }
+        }
+    }
+    for (const auto& [key, times] : edge_counts) {
+        strokeUnder(walk, edgeEnd(key >> 32), edgeEnd(key), kEdgeWidth, kBaseColor, times);
+    }
 
-        loop_records.clear();
-        for (std::size_t k = 0; k < path_list.size(); ++k) {
-            const auto records = records_by_id.find(path_list[k]);
-            if (records == records_by_id.end()) {
-                continue;
-            }
-            auto [seen, first_time] = last_loop_seen.try_emplace(path_list[k], loop_index);
-            if (!first_time && seen->second == loop_index) {
-                continue;
-            }
-            seen->second = loop_index;
-            loop_records.insert(loop_records.end(), records->second.begin(), records->second.end());
-        }
-        std::sort(loop_records.begin(), loop_records.end());
-        for (const std::uint32_t record : loop_records) {
-            if (auto failure =
-                    drawNodeMarker(tools, band, node_list[record].id, node_pixels[record], color)) {
-                return failure;
-            }
-        }
+    composeOnto(walk.canvas, kBackgroundColor, band);
+    if (failure) {
+        return std::move(failure->error);
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/graph_types.h"
 #include "report/canvas_band.h"
@@ -14,9 +15,11 @@
 
 namespace loopfinder {
 
-// Loop edges recur from loop to loop: their coverage is kept, up to a bounded number of spans.
+// Loop edges recur from loop to loop: the coverage of an edge met a second time is kept, up to
+// a bounded number of spans. An edge met once (typically a loop's closing edge) is not.
 struct LoopEdgeCache {
-    std::unordered_map<std::uint64_t, CoverageSpans> spans_by_ends;
+    std::unordered_map<std::uint64_t, Coverage> coverage_by_ends;
+    std::unordered_set<std::uint64_t> met_once;
     std::size_t spans_held = 0;
 };
 
@@ -25,8 +28,8 @@ struct LoopEdgeCache {
 struct DrawingTools {
     FT_Library library = nullptr;
     TextRenderer text;
-    CoverageSpans disc;
-    CoverageSpans scratch;
+    Coverage disc;
+    Coverage scratch;
     LoopEdgeCache loop_edges;
 };
 

@@ -142,10 +142,11 @@ std::variant<RenderedGlyph, DrawError> renderGlyph(const TextRenderer& renderer,
     }
     RenderedGlyph rendered;
     if (!renderOutlineSpans(renderer.library, outline, PixelBox{0, 0, square, square},
-                            rendered.spans)) {
+                            rendered.coverage.spans)) {
         return DrawError{"cannot render " + describeGlyph(glyph, character) +
                          " of the font: FreeType's rasteriser refused its outline"};
     }
+    indexCoverageRows(rendered.coverage);
     rendered.advance =
         fontUnitsToPixels(slot->advance.x, em, static_cast<float>(face->units_per_EM));
     return rendered;
@@ -159,9 +160,9 @@ TextRenderer makeTextRenderer(FT_Library library) {
     return renderer;
 }
 
-std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std::string_view text,
-                                  std::int64_t anchor_x, std::int64_t anchor_y, float size,
-                                  Color color) {
+std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view text,
+                                    std::int64_t anchor_x, std::int64_t anchor_y, float size,
+                                    std::int64_t right_limit, std::vector<PlacedGlyph>& out) {
     if (!(size > 0.0f && size <= kLargestSize)) {
         return DrawError{"the text size " + std::to_string(size) + " is out of range"};
     }
@@ -172,11 +173,6 @@ std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std:
     const float em = size / kBoxPerEm;
     const auto square = static_cast<std::int32_t>(std::floor(size));
     const std::int64_t top = anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
-    // The picture is drawn band by band; a text none of whose rows lies in this band needs no
-    // glyph at all here.
-    if (top >= band.first_row + std::int64_t{band.rows} || top + square <= band.first_row) {
-        return std::nullopt;
-    }
     const float units_per_em = static_cast<float>(face->units_per_EM);
     const std::uint64_t size_key = std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32;
 
@@ -201,7 +197,7 @@ std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std:
         // Ink left of a square is cut off, and advances outweigh kerning so pens only move
         // rightwards: once a square starts past the band's right edge, nothing further shows.
         const float left_edge = std::trunc(pen);
-        if (left_edge >= static_cast<float>(band.width)) {
+        if (left_edge >= static_cast<float>(right_limit)) {
             break;
         }
 
@@ -219,14 +215,36 @@ std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std:
         // A square wholly left of the picture paints nothing, and its pen may lie beyond the
         // range of a pixel coordinate.
         if (left_edge + static_cast<float>(square) > 0.0f) {
-            paintSpans(band, cached->second.spans, static_cast<std::int64_t>(left_edge), top,
-                       color);
+            out.push_back(
+                PlacedGlyph{&cached->second.coverage, static_cast<std::int64_t>(left_edge), top});
         }
         pen += cached->second.advance;
         previous = glyph;
         has_previous = true;
     }
     return std::nullopt;
+}
+
+std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std::string_view text,
+                                  std::int64_t anchor_x, std::int64_t anchor_y, float size,
+                                  Color color) {
+    // The picture is drawn band by band; a text none of whose rows lies in this band needs no
+    // glyph at all here.
+    const float em = size / kBoxPerEm;
+    const std::int64_t top = anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
+    if (size > 0.0f && size <= kLargestSize &&
+        (top >= band.first_row + std::int64_t{band.rows} ||
+         top + static_cast<std::int64_t>(std::floor(size)) <= band.first_row)) {
+        return std::nullopt;
+    }
+    thread_local std::vector<PlacedGlyph> placed;
+    placed.clear();
+    std::optional<DrawError> failure =
+        layOutText(renderer, text, anchor_x, anchor_y, size, band.width, placed);
+    for (const PlacedGlyph& glyph : placed) {
+        paintSpans(band, glyph.coverage->spans, glyph.left, glyph.top, color);
+    }
+    return failure;
 }
 
 }  // namespace loopfinder

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "report/canvas_band.h"
 #include "report/color.h"
@@ -19,7 +20,7 @@ namespace loopfinder {
 // A glyph as drawn at one text size: its coverage relative to the top-left corner of its
 // square, and how far it moves the pen, in pixels.
 struct RenderedGlyph {
-    CoverageSpans spans;
+    Coverage coverage;
     float advance = 0;
 };
 
@@ -35,6 +36,20 @@ struct TextRenderer {
 };
 
 TextRenderer makeTextRenderer(FT_Library library);
+
+// One glyph of a laid-out text: its cached coverage and the top-left corner of its square.
+struct PlacedGlyph {
+    const Coverage* coverage = nullptr;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+};
+
+// Works out where each glyph of a line of UTF-8 text goes, rendering glyphs the cache lacks,
+// and appends the glyphs that can show left of column `right_limit`. On a failing glyph it
+// stops, with the glyphs before it appended.
+std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view text,
+                                    std::int64_t anchor_x, std::int64_t anchor_y, float size,
+                                    std::int64_t right_limit, std::vector<PlacedGlyph>& out);
 
 // Draws one line of UTF-8 text whose box has its top-left corner at the anchor, in picture
 // coordinates, `size` pixels high. Each glyph is cut to its own size × size square; whatever

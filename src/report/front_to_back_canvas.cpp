@@ -1,0 +1,160 @@
+#include "report/front_to_back_canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+namespace loopfinder {
+
+namespace {
+
+// Whether every pixel of row bits [begin, end) is already opaque.
+bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+    while (begin < end) {
+        const std::int64_t word = begin >> 6;
+        const std::int64_t bit = begin & 63;
+        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
+        const std::uint64_t mask =
+            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
+        if ((row_bits[word] & mask) != mask) {
+            return false;
+        }
+        begin += count;
+    }
+    return true;
+}
+
+// Calls visit(column) for each column of [begin, end) whose pixel still lets light through;
+// opaque pixels are skipped a word at a time.
+template <typename Visit>
+inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end,
+                              Visit&& visit) {
+    while (begin < end) {
+        const std::int64_t word = begin >> 6;
+        const std::int64_t bit = begin & 63;
+        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
+        const std::uint64_t range =
+            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
+        std::uint64_t open = range & ~row_bits[word];
+        while (open != 0) {
+            visit((word << 6) + std::countr_zero(open));
+            open &= open - 1;
+        }
+        begin += count;
+    }
+}
+
+std::uint8_t toByte(float value) {
+    const float rounded = value + 0.5f;
+    if (!(rounded >= 0.0f)) {
+        return 0;
+    }
+    return rounded >= 255.0f ? 255 : static_cast<std::uint8_t>(rounded);
+}
+
+}  // namespace
+
+FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows) {
+    FrontToBackCanvas canvas;
+    canvas.width = width;
+    canvas.rows = rows;
+    canvas.words_per_row = (width + 63) / 64;
+    canvas.pixels.assign(std::size_t{width} * rows, FrontToBackCanvas::Pixel{});
+    canvas.opaque.assign(std::size_t{canvas.words_per_row} * rows, 0);
+    return canvas;
+}
+
+void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                std::int64_t dy, Color color, std::uint32_t times) {
+    // A shape painted n times over itself lets (1 - opacity)^n through.
+    const auto opacities = [](std::uint32_t repeat) {
+        std::array<float, 256> table{};
+        for (std::size_t level = 0; level < 256; ++level) {
+            const double once = static_cast<double>(level) / 255.0;
+            table[level] = static_cast<float>(1.0 - std::pow(1.0 - once, repeat));
+        }
+        return table;
+    };
+    static const std::array<float, 256> kOnce = opacities(1);
+    std::array<float, 256> repeated{};
+    if (times != 1) {
+        repeated = opacities(times);
+    }
+    const std::array<float, 256>& opacity_of = times == 1 ? kOnce : repeated;
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    const std::int64_t width = canvas.width;
+    for (const CoverageRow& shape_row : coverage.rows) {
+        const std::int64_t row = shape_row.y + dy;
+        if (row < 0 || row >= canvas.rows) {
+            continue;
+        }
+        const std::int64_t extent_begin = std::max<std::int64_t>(shape_row.left + dx, 0);
+        const std::int64_t extent_end = std::min<std::int64_t>(shape_row.right + dx, width);
+        std::uint64_t* row_bits =
+            canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
+        // Under later shapes most rows are already opaque from end to end.
+        if (extent_begin >= extent_end || allOpaque(row_bits, extent_begin, extent_end)) {
+            continue;
+        }
+        FrontToBackCanvas::Pixel* row_pixels =
+            canvas.pixels.data() + static_cast<std::size_t>(row * width);
+        const CoverageSpan* spans = coverage.spans.data() + shape_row.first;
+        for (std::uint32_t k = 0; k < shape_row.count; ++k) {
+            const CoverageSpan& span = spans[k];
+            const std::int64_t begin = std::max<std::int64_t>(span.x + dx, 0);
+            const std::int64_t end = std::min<std::int64_t>(span.x + dx + span.length, width);
+            if (span.coverage == 0 || begin >= end) {
+                continue;
+            }
+            if (span.coverage == 255) {
+                forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
+                    FrontToBackCanvas::Pixel& pixel = row_pixels[column];
+                    const float shows = pixel.transmittance;
+                    pixel.red += shows * red;
+                    pixel.green += shows * green;
+                    pixel.blue += shows * blue;
+                    pixel.transmittance = 0;
+                });
+                for (std::int64_t column = begin; column < end;) {
+                    const std::int64_t bit = column & 63;
+                    const std::int64_t count = std::min<std::int64_t>(64 - bit, end - column);
+                    row_bits[column >> 6] |=
+                        (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1))
+                        << bit;
+                    column += count;
+                }
+                continue;
+            }
+            const float opacity = opacity_of[span.coverage];
+            forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
+                FrontToBackCanvas::Pixel& pixel = row_pixels[column];
+                const float weight = pixel.transmittance * opacity;
+                pixel.red += weight * red;
+                pixel.green += weight * green;
+                pixel.blue += weight * blue;
+                pixel.transmittance -= weight;
+            });
+        }
+    }
+}
+
+void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band) {
+    const float red = background.red;
+    const float green = background.green;
+    const float blue = background.blue;
+    const std::size_t count = std::size_t{canvas.width} * std::min(canvas.rows, band.rows);
+    std::uint8_t* out = band.rgb.data();
+    for (std::size_t i = 0; i < count; ++i, out += 3) {
+        const FrontToBackCanvas::Pixel& pixel = canvas.pixels[i];
+        out[0] = toByte(pixel.red + pixel.transmittance * red);
+        out[1] = toByte(pixel.green + pixel.transmittance * green);
+        out[2] = toByte(pixel.blue + pixel.transmittance * blue);
+    }
+    band.dirty_begin = 0;
+    band.dirty_end = std::min(canvas.rows, band.rows);
+}
+
+}  // namespace loopfinder
