@@ -65,8 +65,9 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
     return canvas;
 }
 
-void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color, std::uint32_t times) {
+namespace {
+
+const std::array<float, 256>& opacityTable(std::uint32_t times) {
     // A shape painted n times over itself lets (1 - opacity)^n through.
     const auto opacities = [](std::uint32_t repeat) {
         std::array<float, 256> table{};
@@ -77,66 +78,112 @@ void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_
         return table;
     };
     static const std::array<float, 256> kOnce = opacities(1);
-    std::array<float, 256> repeated{};
-    if (times != 1) {
-        repeated = opacities(times);
+    if (times == 1) {
+        return kOnce;
     }
-    const std::array<float, 256>& opacity_of = times == 1 ? kOnce : repeated;
+    thread_local std::uint32_t last_times = 0;
+    thread_local std::array<float, 256> last_table{};
+    if (times != last_times) {
+        last_table = opacities(times);
+        last_times = times;
+    }
+    return last_table;
+}
+
+enum class RowOutcome { kOutside, kHidden, kPainted };
+
+// Paints one row of a shape under the canvas, unless every pixel it reaches is opaque.
+RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
+                         const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy,
+                         Color color, const std::array<float, 256>& opacity_of) {
+    const std::int64_t width = canvas.width;
+    const std::int64_t row = shape_row.y + dy;
+    if (row < 0 || row >= canvas.rows) {
+        return RowOutcome::kOutside;
+    }
+    const std::int64_t extent_begin = std::max<std::int64_t>(shape_row.left + dx, 0);
+    const std::int64_t extent_end = std::min<std::int64_t>(shape_row.right + dx, width);
+    if (extent_begin >= extent_end) {
+        return RowOutcome::kOutside;
+    }
+    std::uint64_t* row_bits =
+        canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
+    if (allOpaque(row_bits, extent_begin, extent_end)) {
+        return RowOutcome::kHidden;
+    }
     const float red = color.red;
     const float green = color.green;
     const float blue = color.blue;
-    const std::int64_t width = canvas.width;
-    for (const CoverageRow& shape_row : coverage.rows) {
-        const std::int64_t row = shape_row.y + dy;
-        if (row < 0 || row >= canvas.rows) {
+    FrontToBackCanvas::Pixel* row_pixels =
+        canvas.pixels.data() + static_cast<std::size_t>(row * width);
+    const CoverageSpan* spans = coverage.spans.data() + shape_row.first;
+    for (std::uint32_t k = 0; k < shape_row.count; ++k) {
+        const CoverageSpan& span = spans[k];
+        const std::int64_t begin = std::max<std::int64_t>(span.x + dx, 0);
+        const std::int64_t end = std::min<std::int64_t>(span.x + dx + span.length, width);
+        if (span.coverage == 0 || begin >= end) {
             continue;
         }
-        const std::int64_t extent_begin = std::max<std::int64_t>(shape_row.left + dx, 0);
-        const std::int64_t extent_end = std::min<std::int64_t>(shape_row.right + dx, width);
-        std::uint64_t* row_bits =
-            canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
-        // Under later shapes most rows are already opaque from end to end.
-        if (extent_begin >= extent_end || allOpaque(row_bits, extent_begin, extent_end)) {
-            continue;
-        }
-        FrontToBackCanvas::Pixel* row_pixels =
-            canvas.pixels.data() + static_cast<std::size_t>(row * width);
-        const CoverageSpan* spans = coverage.spans.data() + shape_row.first;
-        for (std::uint32_t k = 0; k < shape_row.count; ++k) {
-            const CoverageSpan& span = spans[k];
-            const std::int64_t begin = std::max<std::int64_t>(span.x + dx, 0);
-            const std::int64_t end = std::min<std::int64_t>(span.x + dx + span.length, width);
-            if (span.coverage == 0 || begin >= end) {
-                continue;
-            }
-            if (span.coverage == 255) {
-                forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
-                    FrontToBackCanvas::Pixel& pixel = row_pixels[column];
-                    const float shows = pixel.transmittance;
-                    pixel.red += shows * red;
-                    pixel.green += shows * green;
-                    pixel.blue += shows * blue;
-                    pixel.transmittance = 0;
-                });
-                for (std::int64_t column = begin; column < end;) {
-                    const std::int64_t bit = column & 63;
-                    const std::int64_t count = std::min<std::int64_t>(64 - bit, end - column);
-                    row_bits[column >> 6] |=
-                        (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1))
-                        << bit;
-                    column += count;
-                }
-                continue;
-            }
-            const float opacity = opacity_of[span.coverage];
+        if (span.coverage == 255) {
             forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
                 FrontToBackCanvas::Pixel& pixel = row_pixels[column];
-                const float weight = pixel.transmittance * opacity;
-                pixel.red += weight * red;
-                pixel.green += weight * green;
-                pixel.blue += weight * blue;
-                pixel.transmittance -= weight;
+                const float shows = pixel.transmittance;
+                pixel.red += shows * red;
+                pixel.green += shows * green;
+                pixel.blue += shows * blue;
+                pixel.transmittance = 0;
             });
+            for (std::int64_t column = begin; column < end;) {
+                const std::int64_t bit = column & 63;
+                const std::int64_t count = std::min<std::int64_t>(64 - bit, end - column);
+                row_bits[column >> 6] |=
+                    (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
+                column += count;
+            }
+            continue;
+        }
+        const float opacity = opacity_of[span.coverage];
+        forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
+            FrontToBackCanvas::Pixel& pixel = row_pixels[column];
+            const float weight = pixel.transmittance * opacity;
+            pixel.red += weight * red;
+            pixel.green += weight * green;
+            pixel.blue += weight * blue;
+            pixel.transmittance -= weight;
+        });
+    }
+    return RowOutcome::kPainted;
+}
+
+}  // namespace
+
+void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                std::int64_t dy, Color color, std::uint32_t times) {
+    const std::array<float, 256>& opacity_of = opacityTable(times);
+    for (const CoverageRow& shape_row : coverage.rows) {
+        paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of);
+    }
+}
+
+void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                     std::int64_t dy, Color color, OpenRows& open) {
+    if (!open.known) {
+        open.rows.resize(coverage.rows.size());
+        for (std::uint32_t k = 0; k < open.rows.size(); ++k) {
+            open.rows[k] = k;
+        }
+        open.known = true;
+    }
+    const std::array<float, 256>& opacity_of = opacityTable(1);
+    // Rows are disjoint, so their order does not matter and a hidden row can be swapped out.
+    for (std::size_t k = 0; k < open.rows.size();) {
+        const RowOutcome outcome =
+            paintRowUnder(canvas, coverage, coverage.rows[open.rows[k]], dx, dy, color, opacity_of);
+        if (outcome == RowOutcome::kPainted) {
+            ++k;
+        } else {
+            open.rows[k] = open.rows.back();
+            open.rows.pop_back();
         }
     }
 }

@@ -38,6 +38,18 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
                 std::int64_t dy, Color color, std::uint32_t times = 1);
 
+// The rows of one shape at one place that may still show: once a row lies wholly under opaque
+// pixels it stays hidden, so a shape painted again and again at the same place (a node marker
+// redrawn by every loop through it) soon costs only its few rows that still show.
+struct OpenRows {
+    bool known = false;
+    std::vector<std::uint32_t> rows;  // indexes into Coverage::rows
+};
+
+// As paintUnder, for a shape that is always painted at the same place with the same `open`.
+void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                     std::int64_t dy, Color color, OpenRows& open);
+
 // Puts `background` under everything and writes the rounded result into the top rows of band.
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);
 

@@ -1,6 +1,7 @@
 #include "report/graph_drawing.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -155,7 +156,14 @@ struct BackwardWalk {
     std::optional<std::size_t> failed_marker;
     std::size_t glyphs_of_failed_marker = 0;
     std::vector<PlacedGlyph> placed;
-    std::unordered_map<NodeId, std::vector<PlacedGlyph>> loop_captions;
+    // Markers redrawn by loops, by id (one id, one place): the caption's glyphs, and which rows
+    // of the disc and of each glyph may still show.
+    struct LoopMarker {
+        std::vector<PlacedGlyph> glyphs;
+        std::vector<OpenRows> glyph_rows;
+        OpenRows disc_rows;
+    };
+    std::unordered_map<NodeId, LoopMarker> loop_markers;
 };
 
 bool drawnBeforeFailure(const BackwardWalk& walk) {
@@ -199,9 +207,8 @@ void loopEdgeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, Color color) 
     }
     const std::uint64_t key = (pixelKey(a) << 32) | pixelKey(b);
     LoopEdgeCache& cache = walk.tools.loop_edges;
-    if (const auto found = cache.coverage_by_ends.find(key);
-        found != cache.coverage_by_ends.end()) {
-        paintUnder(walk.canvas, found->second, 0, 0, color);
+    if (const auto found = cache.edges_by_ends.find(key); found != cache.edges_by_ends.end()) {
+        paintUnderAgain(walk.canvas, found->second.coverage, 0, 0, color, found->second.open);
         return;
     }
     Coverage& stroke = walk.tools.scratch;
@@ -214,7 +221,7 @@ void loopEdgeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, Color color) 
     }
     if (cache.spans_held + stroke.spans.size() <= kLoopEdgeCacheSpans) {
         cache.spans_held += stroke.spans.size();
-        cache.coverage_by_ends.emplace(key, stroke);
+        cache.edges_by_ends.emplace(key, LoopEdgeCache::Edge{stroke, {}});
     }
 }
 
@@ -226,24 +233,30 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
     }
     const NodeId id = walk.plan.node_list[record].id;
     const PixelPoint pixel = walk.plan.node_pixels[record];
-    const std::vector<PlacedGlyph>* glyphs = nullptr;
-    if (in_loop) {
-        auto [cached, fresh] = walk.loop_captions.try_emplace(id);
-        if (fresh) {
-            layOutCaption(walk.tools, id, pixel, cached->second);
-        }
-        glyphs = &cached->second;
-    } else {
-        walk.placed.clear();
-        layOutCaption(walk.tools, id, pixel, walk.placed);
-        glyphs = &walk.placed;
-    }
-    std::size_t count = glyphs->size();
+    std::size_t limit = std::numeric_limits<std::size_t>::max();
     if (walk.failed_marker && walk.markers_before == *walk.failed_marker) {
-        count = std::min(count, walk.glyphs_of_failed_marker);
+        limit = walk.glyphs_of_failed_marker;
     }
-    for (std::size_t k = count; k-- > 0;) {
-        const PlacedGlyph& glyph = (*glyphs)[k];
+    if (in_loop) {
+        auto [found, fresh] = walk.loop_markers.try_emplace(id);
+        BackwardWalk::LoopMarker& marker = found->second;
+        if (fresh) {
+            layOutCaption(walk.tools, id, pixel, marker.glyphs);
+            marker.glyph_rows.resize(marker.glyphs.size());
+        }
+        for (std::size_t k = std::min(marker.glyphs.size(), limit); k-- > 0;) {
+            const PlacedGlyph& glyph = marker.glyphs[k];
+            paintUnderAgain(walk.canvas, *glyph.coverage, glyph.left, glyph.top, kTextColor,
+                            marker.glyph_rows[k]);
+        }
+        paintUnderAgain(walk.canvas, walk.tools.disc, pixel.x, pixel.y, disc_color,
+                        marker.disc_rows);
+        return;
+    }
+    walk.placed.clear();
+    layOutCaption(walk.tools, id, pixel, walk.placed);
+    for (std::size_t k = std::min(walk.placed.size(), limit); k-- > 0;) {
+        const PlacedGlyph& glyph = walk.placed[k];
         paintUnder(walk.canvas, *glyph.coverage, glyph.left, glyph.top, kTextColor);
     }
     paintUnder(walk.canvas, walk.tools.disc, pixel.x, pixel.y, disc_color);
@@ -264,6 +277,10 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
                                        const NodeList& node_list,
                                        const NodePositions& node_positions, const LoopList& loops) {
     GraphPlan plan = makeGraphPlan(node_list, node_positions, loops);
+    // What was hidden belongs to an earlier picture.
+    for (auto& [key, edge] : tools.loop_edges.edges_by_ends) {
+        edge.open = OpenRows{};
+    }
     std::optional<FirstFailure> failure = findFirstFailure(tools, plan);
 
     BackwardWalk walk{tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), 0, {}, 0,

@@ -10,6 +10,7 @@
 #include "report/canvas_band.h"
 #include "report/coverage_spans.h"
 #include "report/draw_error.h"
+#include "report/front_to_back_canvas.h"
 #include "report/node_layout.h"
 #include "report/text_draw.h"
 
@@ -18,7 +19,11 @@ namespace loopfinder {
 // Loop edges recur from loop to loop: the coverage of an edge met a second time is kept, up to
 // a bounded number of spans. An edge met once (typically a loop's closing edge) is not.
 struct LoopEdgeCache {
-    std::unordered_map<std::uint64_t, Coverage> coverage_by_ends;
+    struct Edge {
+        Coverage coverage;
+        OpenRows open;
+    };
+    std::unordered_map<std::uint64_t, Edge> edges_by_ends;
     std::unordered_set<std::uint64_t> met_once;
     std::size_t spans_held = 0;
 };
