@@ -141,7 +141,7 @@ bool guardedWriteEnd(png_structp png) {
 }  // namespace
 
 PngCompression graphPngCompression() {
-    return {PNG_FILTER_UP, 1, Z_RLE};
+    return {PNG_FILTER_UP, 1, Z_RLE, 1};
 }
 
 void PngStreamDeleter::operator()(PngStream* stream) const {
@@ -172,6 +172,7 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
     png_set_compression_buffer_size(stream->png, kIdatBytes);
     png_set_compression_level(stream->png, compression.level);
     png_set_compression_strategy(stream->png, compression.strategy);
+    png_set_compression_mem_level(stream->png, compression.mem_level);
 
     // The header is held in memory, so a picture libpng refuses leaves no file behind.
     if (!guardedWriteHeader(stream->png, stream->info, width, height, compression.filters)) {

@@ -11,9 +11,10 @@ namespace loopfinder {
 
 // How the rows are filtered and deflated; the values are libpng's and zlib's own constants.
 struct PngCompression {
-    int filters;   // PNG_FILTER_* bits; several bits let libpng choose per row
-    int level;     // zlib level
-    int strategy;  // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
+    int filters;    // PNG_FILTER_* bits; several bits let libpng choose per row
+    int level;      // zlib level
+    int strategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
+    int mem_level;  // zlib memLevel, 1 to 9: sets the size of the match hash table
 };
 
 // What graph.png is written with: filter Up turns a row equal to the one above (the report's

@@ -190,25 +190,31 @@ void BM_EncodeReportPicture(benchmark::State& state, PngCompression compression,
     }
 }
 
-#define ENCODE_CANDIDATE(name, filters, level, strategy)               \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,             \
-                      PngCompression{filters, level, strategy}, true)  \
-        ->Unit(benchmark::kMillisecond)                                \
-        ->UseRealTime();                                               \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,             \
-                      PngCompression{filters, level, strategy}, false) \
-        ->Unit(benchmark::kMillisecond)                                \
+#define ENCODE_CANDIDATE(name, filters, level, strategy, mem_level)               \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                        \
+                      PngCompression{filters, level, strategy, mem_level}, true)  \
+        ->Unit(benchmark::kMillisecond)                                           \
+        ->UseRealTime();                                                          \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                        \
+                      PngCompression{filters, level, strategy, mem_level}, false) \
+        ->Unit(benchmark::kMillisecond)                                           \
         ->UseRealTime()
 
 // What libpng does when told nothing: every filter tried per row, level 6, Z_FILTERED.
-ENCODE_CANDIDATE(defaults, PNG_ALL_FILTERS, Z_DEFAULT_COMPRESSION, Z_FILTERED);
-ENCODE_CANDIDATE(level1_adaptive, PNG_ALL_FILTERS, 1, Z_FILTERED);
-ENCODE_CANDIDATE(level1_up, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY);
-ENCODE_CANDIDATE(rle_none, PNG_FILTER_NONE, 1, Z_RLE);
-ENCODE_CANDIDATE(rle_sub, PNG_FILTER_SUB, 1, Z_RLE);
-ENCODE_CANDIDATE(rle_up, PNG_FILTER_UP, 1, Z_RLE);
-ENCODE_CANDIDATE(rle_up_or_sub, PNG_FILTER_UP | PNG_FILTER_SUB, 1, Z_RLE);
-ENCODE_CANDIDATE(rle_adaptive, PNG_ALL_FILTERS, 1, Z_RLE);
+ENCODE_CANDIDATE(defaults, PNG_ALL_FILTERS, Z_DEFAULT_COMPRESSION, Z_FILTERED, 8);
+ENCODE_CANDIDATE(level1_adaptive, PNG_ALL_FILTERS, 1, Z_FILTERED, 8);
+ENCODE_CANDIDATE(level1_up, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY, 8);
+ENCODE_CANDIDATE(rle_none, PNG_FILTER_NONE, 1, Z_RLE, 8);
+ENCODE_CANDIDATE(rle_sub, PNG_FILTER_SUB, 1, Z_RLE, 8);
+ENCODE_CANDIDATE(rle_up, PNG_FILTER_UP, 1, Z_RLE, 8);
+ENCODE_CANDIDATE(rle_up_or_sub, PNG_FILTER_UP | PNG_FILTER_SUB, 1, Z_RLE, 8);
+ENCODE_CANDIDATE(rle_adaptive, PNG_ALL_FILTERS, 1, Z_RLE, 8);
+ENCODE_CANDIDATE(rle_up_mem1, PNG_FILTER_UP, 1, Z_RLE, 1);
+ENCODE_CANDIDATE(rle_up_mem5, PNG_FILTER_UP, 1, Z_RLE, 5);
+ENCODE_CANDIDATE(rle_up_mem6, PNG_FILTER_UP, 1, Z_RLE, 6);
+ENCODE_CANDIDATE(rle_up_mem7, PNG_FILTER_UP, 1, Z_RLE, 7);
+ENCODE_CANDIDATE(rle_up_mem9, PNG_FILTER_UP, 1, Z_RLE, 9);
+ENCODE_CANDIDATE(level1_up_mem7, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY, 7);
 
 void BM_EncodeWithGraphSettings(benchmark::State& state) {
     for (auto _ : state) {
