@@ -141,7 +141,7 @@ bool guardedWriteEnd(png_structp png) {
 }  // namespace
 
 PngCompression graphPngCompression() {
-    return {PNG_FILTER_UP, 1, Z_RLE, 1};
+    return {PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY, 7};
 }
 
 void PngStreamDeleter::operator()(PngStream* stream) const {

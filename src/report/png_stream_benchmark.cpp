@@ -200,21 +200,39 @@ void BM_EncodeReportPicture(benchmark::State& state, PngCompression compression,
         ->Unit(benchmark::kMillisecond)                                           \
         ->UseRealTime()
 
-// What libpng does when told nothing: every filter tried per row, level 6, Z_FILTERED.
+// What libpng does when told nothing: every filter tried per row, level 6, Z_FILTERED, memLevel 8.
 ENCODE_CANDIDATE(defaults, PNG_ALL_FILTERS, Z_DEFAULT_COMPRESSION, Z_FILTERED, 8);
 ENCODE_CANDIDATE(level1_adaptive, PNG_ALL_FILTERS, 1, Z_FILTERED, 8);
+ENCODE_CANDIDATE(level1_none, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY, 8);
+ENCODE_CANDIDATE(level1_none_mem6, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY, 6);
+ENCODE_CANDIDATE(level1_none_mem7, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY, 7);
+ENCODE_CANDIDATE(level1_sub, PNG_FILTER_SUB, 1, Z_DEFAULT_STRATEGY, 8);
 ENCODE_CANDIDATE(level1_up, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY, 8);
+ENCODE_CANDIDATE(level1_up_mem7, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY, 7);
 ENCODE_CANDIDATE(rle_none, PNG_FILTER_NONE, 1, Z_RLE, 8);
 ENCODE_CANDIDATE(rle_sub, PNG_FILTER_SUB, 1, Z_RLE, 8);
 ENCODE_CANDIDATE(rle_up, PNG_FILTER_UP, 1, Z_RLE, 8);
 ENCODE_CANDIDATE(rle_up_or_sub, PNG_FILTER_UP | PNG_FILTER_SUB, 1, Z_RLE, 8);
 ENCODE_CANDIDATE(rle_adaptive, PNG_ALL_FILTERS, 1, Z_RLE, 8);
-ENCODE_CANDIDATE(rle_up_mem1, PNG_FILTER_UP, 1, Z_RLE, 1);
-ENCODE_CANDIDATE(rle_up_mem5, PNG_FILTER_UP, 1, Z_RLE, 5);
-ENCODE_CANDIDATE(rle_up_mem6, PNG_FILTER_UP, 1, Z_RLE, 6);
-ENCODE_CANDIDATE(rle_up_mem7, PNG_FILTER_UP, 1, Z_RLE, 7);
-ENCODE_CANDIDATE(rle_up_mem9, PNG_FILTER_UP, 1, Z_RLE, 9);
-ENCODE_CANDIDATE(level1_up_mem7, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY, 7);
+
+// Only the background: the least any picture of this height can cost.
+void BM_EncodeBlankPicture(benchmark::State& state) {
+    const CanvasBand& blank = reportPicture().blank;
+    for (auto _ : state) {
+        std::string error;
+        PngStreamPtr stream = openPngStream("/dev/null", kWidth, kHeight, error);
+        for (std::uint32_t row = 0; row < kHeight && stream != nullptr; row += kBottomMargin) {
+            writePngRows(*stream, blank.rgb.data(), std::min(kBottomMargin, kHeight - row));
+        }
+        if (stream == nullptr || !finishPngStream(*stream)) {
+            state.SkipWithError("encoding failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(double{kWidth} * 3 * kHeight) *
+                            state.iterations());
+}
+BENCHMARK(BM_EncodeBlankPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodeWithGraphSettings(benchmark::State& state) {
     for (auto _ : state) {
