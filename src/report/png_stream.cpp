@@ -181,7 +181,8 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
     }
     stream->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (stream->fd < 0) {
-        error = "cannot create " + path + ": " + describeOsError(errno);
+        const int open_error = errno;
+        error = "cannot create " + path + ": " + describeOsError(open_error);
         return nullptr;
     }
     return stream;

@@ -14,14 +14,15 @@ struct PngCompression {
     int filters;    // PNG_FILTER_* bits; several bits let libpng choose per row
     int level;      // zlib level
     int strategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
-    int mem_level;  // zlib memLevel, 1 to 9: sets the size of the match hash table
+    int mem_level;  // zlib memLevel, 1 to 9: sizes the hash table and the longest block
 };
 
 // What graph.png is written with, measured by png_stream_benchmark on a 10 000-line report:
 // zlib's fastest level finds a background row again one row back and a glyph again wherever
 // it was drawn, so rows need no filter at all; that skips libpng's filter pass and ends up
 // smaller than libpng's defaults at four times their speed. memLevel 7 halves the hash table
-// zlib shifts every 32 KiB while keeping its blocks long enough.
+// zlib shifts every 32 KiB; much lower, blocks get so short that building their Huffman
+// trees costs more than the shifting saved.
 PngCompression graphPngCompression();
 
 struct PngStream;

@@ -173,7 +173,7 @@ bool encodeReportPicture(const std::string& path, const PngCompression& compress
 
 void BM_EncodeReportPicture(benchmark::State& state, PngCompression compression, bool to_file) {
     const std::string path = to_file ? "/tmp/png_stream_benchmark.png" : "/dev/null";
-    reportPicture();
+    reportPicture();  // drawn before the clock starts
     for (auto _ : state) {
         if (!encodeReportPicture(path, compression)) {
             state.SkipWithError("encoding failed");
@@ -234,6 +234,7 @@ void BM_EncodeBlankPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeBlankPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Whatever openPngStream uses unless told otherwise, into a file.
 void BM_EncodeWithGraphSettings(benchmark::State& state) {
     for (auto _ : state) {
         if (!encodeReportPicture("/tmp/png_stream_benchmark.png", graphPngCompression())) {
