@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace loopfinder {
+
+// graph.png can be 5 million rows tall, far more than fits in memory at once, so it is
+// encoded row by row as the picture is drawn, band after band, straight into the file.
+
+// How the rows are filtered and deflated; the values are libpng's and zlib's own constants.
+struct PngCompression {
+    int filters;    // PNG_FILTER_* bits; several bits let libpng choose per row
+    int level;      // zlib level
+    int strategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
+    int mem_level;  // zlib memLevel, 1 to 9: sizes the hash table and the longest block
+};
+
+// What graph.png is written with, measured by png_stream_benchmark on a 10 000-line report:
+// zlib's fastest level finds a background row again one row back and a glyph again wherever
+// it was drawn, so rows need no filter at all; that skips libpng's filter pass and ends up
+// smaller than libpng's defaults at four times their speed. memLevel 7 halves the hash table
+// zlib shifts every 32 KiB; much lower, blocks get so short that building their Huffman
+// trees costs more than the shifting saved.
+PngCompression graphPngCompression();
+
+struct PngStream;
+// Closes the file as it is, without ending the image.
+struct PngStreamDeleter {
+    void operator()(PngStream* stream) const;
+};
+using PngStreamPtr = std::unique_ptr<PngStream, PngStreamDeleter>;
+
+// Creates the file, or truncates an existing one, for a width × height 8-bit RGB picture
+// without interlacing, and writes its signature and IHDR. On failure returns null and sets
+// `error`; no file is created then.
+PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::uint32_t height,
+                           std::string& error,
+                           const PngCompression& compression = graphPngCompression());
+
+// Encodes the next row_count rows of packed RGB, width × 3 bytes each. Once anything has
+// failed it does nothing and returns false.
+bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count);
+
+// Ends the image and closes the file; a full disk may only show when the file is closed.
+// False when anything failed, or when not every row was written.
+bool finishPngStream(PngStream& stream);
+
+// The first failure, naming the file; empty while all is well.
+const std::string& pngStreamError(const PngStream& stream);
+
+std::uint32_t pngStreamRowsWritten(const PngStream& stream);
+
+}  // namespace loopfinder
