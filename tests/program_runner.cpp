@@ -65,6 +65,12 @@ RunResult runProgram(const RunOptions& options) {
     if (options.data_file_is_directory) {
         check(::mkdir((result.directory + "/Data.txt").c_str(), 0755) == 0, "mkdir");
     }
+    if (options.existing_graph_png) {
+        writeFile(result.directory + "/graph.png", *options.existing_graph_png);
+    }
+    if (options.graph_png_is_directory) {
+        check(::mkdir((result.directory + "/graph.png").c_str(), 0755) == 0, "mkdir");
+    }
     const std::string stdout_file = result.directory + "/.stdout";
     const std::string stderr_file = result.directory + "/.stderr";
 

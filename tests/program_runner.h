@@ -14,6 +14,8 @@ struct RunOptions {
     std::optional<std::string> data_file =
         std::nullopt;                     // content of Data.txt; none: no file at all
     bool data_file_is_directory = false;  // Data.txt exists but is a directory
+    std::optional<std::string> existing_graph_png = std::nullopt;  // graph.png before the run
+    bool graph_png_is_directory = false;  // graph.png exists and is a directory
     std::vector<std::string> arguments = {};
     std::map<std::string, std::string> environment = {};  // added to the inherited one
     // Where standard output goes: empty for a file that the runner reads back, else a path

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -36,7 +37,8 @@ const std::string kSquareTraceAndReport =
     " \xE2\x80\xA2 Loop (1, 2, 3, 4, 1) is a cycle\n"
     " \xE2\x80\xA2 Loop (2, 3, 4, 2) is a cycle\n"
     " \xE2\x80\xA2 Loop (3, 4, 2, 3) is a cycle\n"
-    "\n";
+    "\n"
+    "Graph saved to graph.png\n";
 
 // The closing lines of a complete run; the duration itself varies from run to run.
 void expectCompleteEnding(const RunResult& run, const std::string& before_ending) {
@@ -75,7 +77,8 @@ TEST(CompleteRun, UnreadableDataGivesAnEmptyGraphSilently) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectCompleteEnding(runProgram(c.options), "Starting...\nList of loops:\n\n");
+        expectCompleteEnding(runProgram(c.options),
+                             "Starting...\nList of loops:\n\nGraph saved to graph.png\n");
     }
 }
 
@@ -192,6 +195,8 @@ TEST(FatalStop, FailedPrintingStopsTheRun) {
         EXPECT_TRUE(std::regex_match(lines[0], kStopLine)) << lines[0];
         EXPECT_EQ(lines[1], c.message);
         EXPECT_EQ(lines[2], kHint);
+        // The picture is written only once everything before it has been printed.
+        EXPECT_NE(::access((run.directory + "/graph.png").c_str(), F_OK), 0);
     }
 }
 
