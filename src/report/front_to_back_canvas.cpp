@@ -45,6 +45,20 @@ inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin,
     }
 }
 
+// Below this, what lies under a pixel can move it by less than one level.
+constexpr float kSettledBelow = 1.0f / 255.0f;
+
+// Whether a pixel's rounded colour no longer depends on anything below it: whatever lies below
+// adds between 0 and transmittance × 255 to each channel, and neither end of that range rounds
+// differently. Such a pixel counts as opaque; skipping what lies below leaves it as it would be.
+bool isSettled(const FrontToBackCanvas::Pixel& pixel) {
+    const float reach = pixel.transmittance * 255.0f;
+    const auto same = [reach](float value) {
+        return std::floor(value + 0.5f) == std::floor(value + reach + 0.5f);
+    };
+    return same(pixel.red) && same(pixel.green) && same(pixel.blue);
+}
+
 std::uint8_t toByte(float value) {
     const float rounded = value + 0.5f;
     if (!(rounded >= 0.0f)) {
@@ -150,6 +164,9 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
             pixel.green += weight * green;
             pixel.blue += weight * blue;
             pixel.transmittance -= weight;
+            if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
+                row_bits[column >> 6] |= std::uint64_t{1} << (column & 63);
+            }
         });
     }
     return RowOutcome::kPainted;

@@ -16,7 +16,8 @@ namespace loopfinder {
 // same nodes, most of the earlier painting is never seen.
 //
 // The result equals painting every shape in drawing order, each at its coverage over what is
-// below, computed exactly and rounded once per pixel at the end.
+// below, computed exactly and rounded once per pixel at the end. A pixel also counts as opaque
+// once what lies below can no longer change its rounded colour.
 struct FrontToBackCanvas {
     struct Pixel {
         float red = 0;

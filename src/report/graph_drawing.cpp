@@ -156,15 +156,42 @@ struct BackwardWalk {
     std::optional<std::size_t> failed_marker;
     std::size_t glyphs_of_failed_marker = 0;
     std::vector<PlacedGlyph> placed;
-    // Markers redrawn by loops, by id (one id, one place): the caption's glyphs, and which rows
-    // of the disc and of each glyph may still show.
-    struct LoopMarker {
-        std::vector<PlacedGlyph> glyphs;
-        std::vector<OpenRows> glyph_rows;
-        OpenRows disc_rows;
+    // Captions of the ids that loops redraw (one id, one place).
+    std::unordered_map<NodeId, std::vector<PlacedGlyph>> loop_captions;
+    // Which rows may still show, for each disc and glyph at each place it has been painted:
+    // nodes share pixels and loops redraw markers, so the same shape lands on the same place
+    // over and over.
+    struct ShapePlace {
+        const Coverage* coverage;
+        std::int64_t dx;
+        std::int64_t dy;
+        bool operator==(const ShapePlace&) const = default;
     };
-    std::unordered_map<NodeId, LoopMarker> loop_markers;
+    struct ShapePlaceHash {
+        std::size_t operator()(const ShapePlace& key) const {
+            return std::hash<const void*>()(key.coverage) ^
+                   std::hash<std::int64_t>()(key.dx * 1000003 + key.dy);
+        }
+    };
+    std::unordered_map<ShapePlace, OpenRows, ShapePlaceHash> open_rows;
 };
+
+// Beyond this many places, shapes are painted without memory of their hidden rows.
+constexpr std::size_t kRememberedPlaces = 100000;
+
+void shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
+                Color color) {
+    const BackwardWalk::ShapePlace key{&coverage, dx, dy};
+    auto found = walk.open_rows.find(key);
+    if (found == walk.open_rows.end()) {
+        if (walk.open_rows.size() >= kRememberedPlaces) {
+            paintUnder(walk.canvas, coverage, dx, dy, color);
+            return;
+        }
+        found = walk.open_rows.emplace(key, OpenRows{}).first;
+    }
+    paintUnderAgain(walk.canvas, coverage, dx, dy, color, found->second);
+}
 
 bool drawnBeforeFailure(const BackwardWalk& walk) {
     return !walk.failed_marker || walk.markers_before <= *walk.failed_marker;
@@ -237,29 +264,22 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
     if (walk.failed_marker && walk.markers_before == *walk.failed_marker) {
         limit = walk.glyphs_of_failed_marker;
     }
+    const std::vector<PlacedGlyph>* glyphs = &walk.placed;
     if (in_loop) {
-        auto [found, fresh] = walk.loop_markers.try_emplace(id);
-        BackwardWalk::LoopMarker& marker = found->second;
+        auto [found, fresh] = walk.loop_captions.try_emplace(id);
         if (fresh) {
-            layOutCaption(walk.tools, id, pixel, marker.glyphs);
-            marker.glyph_rows.resize(marker.glyphs.size());
+            layOutCaption(walk.tools, id, pixel, found->second);
         }
-        for (std::size_t k = std::min(marker.glyphs.size(), limit); k-- > 0;) {
-            const PlacedGlyph& glyph = marker.glyphs[k];
-            paintUnderAgain(walk.canvas, *glyph.coverage, glyph.left, glyph.top, kTextColor,
-                            marker.glyph_rows[k]);
-        }
-        paintUnderAgain(walk.canvas, walk.tools.disc, pixel.x, pixel.y, disc_color,
-                        marker.disc_rows);
-        return;
+        glyphs = &found->second;
+    } else {
+        walk.placed.clear();
+        layOutCaption(walk.tools, id, pixel, walk.placed);
     }
-    walk.placed.clear();
-    layOutCaption(walk.tools, id, pixel, walk.placed);
-    for (std::size_t k = std::min(walk.placed.size(), limit); k-- > 0;) {
-        const PlacedGlyph& glyph = walk.placed[k];
-        paintUnder(walk.canvas, *glyph.coverage, glyph.left, glyph.top, kTextColor);
+    for (std::size_t k = std::min(glyphs->size(), limit); k-- > 0;) {
+        const PlacedGlyph& glyph = (*glyphs)[k];
+        shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor);
     }
-    paintUnder(walk.canvas, walk.tools.disc, pixel.x, pixel.y, disc_color);
+    shapeUnder(walk, walk.tools.disc, pixel.x, pixel.y, disc_color);
 }
 
 }  // namespace
@@ -283,8 +303,8 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     }
     std::optional<FirstFailure> failure = findFirstFailure(tools, plan);
 
-    BackwardWalk walk{tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), 0, {}, 0,
-                      {},    {}};
+    BackwardWalk walk{
+        tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), 0, {}, 0, {}, {}, {}};
     if (failure) {
         walk.failed_marker = failure->marker;
         walk.glyphs_of_failed_marker = failure->glyphs;
