@@ -99,10 +99,15 @@ void resetCanvasBand(CanvasBand& band, std::int64_t first_row, Color fill) {
 
 void paintSpan(CanvasBand& band, std::int64_t x, std::int64_t y, std::int64_t length, Color color,
                std::uint8_t coverage) {
-    // Spans hold 32-bit places; the shift carries the rest.
-    const CoverageSpan span{
-        0, 0, static_cast<std::int32_t>(std::min<std::int64_t>(length, 1 << 30)), coverage};
-    paintSpans(band, CoverageSpans{span}, x, y, color);
+    const std::int64_t row = y - band.first_row;
+    const std::int64_t begin = std::max<std::int64_t>(x, 0);
+    const std::int64_t end = std::min<std::int64_t>(x + length, band.width);
+    if (coverage == 0 || row < 0 || row >= band.rows || begin >= end) {
+        return;
+    }
+    paintRun(band.rgb.data() + static_cast<std::size_t>(row * band.width + begin) * 3,
+             static_cast<std::size_t>(end - begin), color, coverage, patternFor(color));
+    markDirty(band, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(row + 1));
 }
 
 void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,

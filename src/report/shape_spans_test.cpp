@@ -82,6 +82,24 @@ TEST_F(ShapeSpans, DiagonalStrokeCoversItsQuadrilateral) {
     EXPECT_EQ(coverageAt(spans, 260, 250), 0);
 }
 
+// Both directions of an edge are drawn as one shape, which relies on this.
+TEST_F(ShapeSpans, StrokeCoverageDoesNotDependOnDirection) {
+    const PixelPoint ends[][2] = {{{691, 400}, {253, 147}},
+                                  {{107, 400}, {545, 653}},
+                                  {{399, 108}, {400, 692}},
+                                  {{120, 300}, {121, 301}}};
+    for (const auto& [a, b] : ends) {
+        for (const std::uint32_t width : {4u, 5u}) {
+            CoverageSpans forwards;
+            CoverageSpans backwards;
+            ASSERT_TRUE(strokeSpans(library.get(), a, b, width, kPicture, forwards));
+            ASSERT_TRUE(strokeSpans(library.get(), b, a, width, kPicture, backwards));
+            EXPECT_FALSE(forwards.empty());
+            EXPECT_EQ(forwards, backwards) << a.x << ", " << a.y << " to " << b.x << ", " << b.y;
+        }
+    }
+}
+
 TEST_F(ShapeSpans, StrokeWithEqualEndsDrawsNothing) {
     CoverageSpans spans;
     ASSERT_TRUE(strokeSpans(library.get(), {300, 300}, {300, 300}, 5, kPicture, spans));
