@@ -1,9 +1,9 @@
 #include "report/graph_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/decimal_text.h"
@@ -112,33 +112,28 @@ struct FirstFailure {
 };
 
 std::optional<FirstFailure> findFirstFailure(DrawingTools& tools, GraphPlan& plan) {
-    // A caption depends only on its id (one id, one place), and a caption once laid out keeps
-    // its glyphs in the cache, so each id is tried once.
-    std::unordered_set<NodeId> tried;
+    // Only a glyph not yet in the cache (or the face itself) can fail. Every node record's
+    // marker is drawn before any loop redraws one, with the same caption at the same place, so
+    // a failure, if any, comes among those first markers; and once each digit has been laid
+    // out in full, no further caption can fail.
+    std::array<bool, 10> digit_done{};
     std::vector<PlacedGlyph> placed;
-    std::size_t marker = 0;
-    const auto tryCaption = [&](std::uint32_t record) -> std::optional<FirstFailure> {
-        const NodeId id = plan.node_list[record].id;
-        if (tried.insert(id).second) {
-            placed.clear();
-            if (auto error = layOutCaption(tools, id, plan.node_pixels[record], placed)) {
-                return FirstFailure{marker, placed.size(), std::move(*error)};
-            }
+    for (std::size_t marker = 0; marker < plan.node_list.size(); ++marker) {
+        char digits[kMaxDecimalDigits];
+        const char* end = writeDecimal(digits, plan.node_list[marker].id);
+        const std::string_view caption(digits, end);
+        if (std::all_of(caption.begin(), caption.end(),
+                        [&](char digit) { return digit_done[digit - '0']; })) {
+            continue;
         }
-        ++marker;
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < plan.node_list.size(); ++i) {
-        if (auto failure = tryCaption(static_cast<std::uint32_t>(i))) {
-            return failure;
+        placed.clear();
+        if (auto error =
+                layOutCaption(tools, plan.node_list[marker].id, plan.node_pixels[marker], placed)) {
+            return FirstFailure{marker, placed.size(), std::move(*error)};
         }
-    }
-    std::vector<std::uint32_t> records;
-    for (std::size_t loop_index = 0; loop_index < plan.loops.size(); ++loop_index) {
-        loopRecords(plan, loop_index, records);
-        for (const std::uint32_t record : records) {
-            if (auto failure = tryCaption(record)) {
-                return failure;
+        if (placed.size() == caption.size()) {
+            for (const char digit : caption) {
+                digit_done[digit - '0'] = true;
             }
         }
     }
