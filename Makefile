@@ -44,6 +44,7 @@ test: build
 
 bench: build
 	bench/ring.sh $(BUILD_DIR)/loopfinder 1000
+	bench/picture.sh $(BUILD_DIR)/loopfinder 143
 
 package: build
 	cd $(BUILD_DIR) && cpack
