@@ -9,20 +9,37 @@ namespace loopfinder {
 
 namespace {
 
-// Whether every pixel of row bits [begin, end) is already opaque.
-bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+// Calls visit(word, mask) for each 64-column word that row bits [begin, end) touch, with the
+// mask of the columns of the range within that word.
+template <typename Visit>
+inline void forEachWord(std::int64_t begin, std::int64_t end, Visit&& visit) {
     while (begin < end) {
-        const std::int64_t word = begin >> 6;
         const std::int64_t bit = begin & 63;
         const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
         const std::uint64_t mask =
             (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
-        if ((row_bits[word] & mask) != mask) {
-            return false;
+        if (!visit(begin >> 6, mask)) {
+            return;
         }
         begin += count;
     }
-    return true;
+}
+
+// Whether every pixel of row bits [begin, end) is already opaque.
+bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+    bool opaque = true;
+    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+        opaque = (row_bits[word] & mask) == mask;
+        return opaque;
+    });
+    return opaque;
+}
+
+void markOpaque(std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+        row_bits[word] |= mask;
+        return true;
+    });
 }
 
 // Calls visit(column) for each column of [begin, end) whose pixel still lets light through;
@@ -30,19 +47,12 @@ bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t e
 template <typename Visit>
 inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end,
                               Visit&& visit) {
-    while (begin < end) {
-        const std::int64_t word = begin >> 6;
-        const std::int64_t bit = begin & 63;
-        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
-        const std::uint64_t range =
-            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
-        std::uint64_t open = range & ~row_bits[word];
-        while (open != 0) {
+    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+        for (std::uint64_t open = mask & ~row_bits[word]; open != 0; open &= open - 1) {
             visit((word << 6) + std::countr_zero(open));
-            open &= open - 1;
         }
-        begin += count;
-    }
+        return true;
+    });
 }
 
 // Below this, what lies under a pixel can move it by less than one level.
@@ -147,13 +157,7 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
                 pixel.blue += shows * blue;
                 pixel.transmittance = 0;
             });
-            for (std::int64_t column = begin; column < end;) {
-                const std::int64_t bit = column & 63;
-                const std::int64_t count = std::min<std::int64_t>(64 - bit, end - column);
-                row_bits[column >> 6] |=
-                    (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
-                column += count;
-            }
+            markOpaque(row_bits, begin, end);
             continue;
         }
         const float opacity = opacity_of[span.coverage];
