@@ -7,11 +7,16 @@
 namespace loopfinder {
 
 // graph.png can be 5 million rows tall, far more than fits in memory at once, so it is
-// encoded row by row as the picture is drawn, band after band, straight into the file.
+// encoded run by run as the picture is drawn, band after band, straight into the file.
+//
+// Each run of rows is deflated on its own, ending on a full flush, so its compressed bytes
+// stand alone in the stream: a run that repeats the one before it (a report line that looks
+// like the line above it within the picture's width, the blank bands at the end) is written
+// by copying those bytes, and the stream's checksum is carried over with adler32_combine.
+// libpng writes the header and the chunks.
 
-// How the rows are filtered and deflated; the values are libpng's and zlib's own constants.
+// How the rows are deflated; the values are zlib's own constants. Rows are not filtered.
 struct PngCompression {
-    int filters;    // PNG_FILTER_* bits; several bits let libpng choose per row
     int level;      // zlib level
     int strategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
     int mem_level;  // zlib memLevel, 1 to 9: sizes the hash table and the longest block
@@ -19,8 +24,8 @@ struct PngCompression {
 
 // What graph.png is written with, measured by png_stream_benchmark on a 10 000-line report:
 // zlib's fastest level finds a background row again one row back and a glyph again wherever
-// it was drawn, so rows need no filter at all; that skips libpng's filter pass and ends up
-// smaller than libpng's defaults at four times their speed. memLevel 7 halves the hash table
+// it was drawn, so rows need no filter at all; that skips a filter pass and ends up smaller
+// than libpng's defaults at four times their speed. memLevel 7 halves the hash table
 // zlib shifts every 32 KiB; much lower, blocks get so short that building their Huffman
 // trees costs more than the shifting saved.
 PngCompression graphPngCompression();
@@ -39,8 +44,9 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
                            std::string& error,
                            const PngCompression& compression = graphPngCompression());
 
-// Encodes the next row_count rows of packed RGB, width × 3 bytes each. Once anything has
-// failed it does nothing and returns false.
+// Encodes the next row_count rows of packed RGB, width × 3 bytes each, as one run. A run equal
+// to the one before it costs a comparison: its compressed bytes are used again. Once anything
+// has failed it does nothing and returns false.
 bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count);
 
 // Ends the image and closes the file; a full disk may only show when the file is closed.

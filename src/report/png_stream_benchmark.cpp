@@ -16,9 +16,9 @@
 #include "report/png_stream.h"
 
 // The picture of a 10 000-loop report, encoded with each candidate compression: 800 × 400 940
-// rows, 962 MB of raw RGB. Rows are synthesised to look like the real drawing to the
-// filters and to deflate: a graph of anti-aliased lines and discs on the background, then a
-// line of anti-aliased text per 40-row band, glyphs repeating as a font's do.
+// rows, 962 MB of raw RGB. Rows are synthesised to look like the real drawing to deflate: a graph
+// of anti-aliased lines and discs on the background, then a line of anti-aliased text per 40-row
+// band, glyphs repeating as a font's do.
 
 namespace loopfinder {
 namespace {
@@ -155,7 +155,10 @@ const ReportPicture& reportPicture() {
     return picture;
 }
 
-bool encodeReportPicture(const std::string& path, const PngCompression& compression) {
+// `repeat` consecutive report lines look alike, as lines longer than the picture is wide do
+// when they differ only past its right edge.
+bool encodeReportPicture(const std::string& path, const PngCompression& compression,
+                         std::uint32_t repeat = 1) {
     const ReportPicture& picture = reportPicture();
     std::string error;
     PngStreamPtr stream = openPngStream(path, kWidth, kHeight, error, compression);
@@ -165,7 +168,7 @@ bool encodeReportPicture(const std::string& path, const PngCompression& compress
     writePngRows(*stream, picture.graph.rgb.data(), kGraphRows);
     writePngRows(*stream, picture.blank.rgb.data(), kTopMargin);
     for (std::uint32_t line = 0; line < kReportLines; ++line) {
-        writePngRows(*stream, picture.lines[line % kDistinctLines].rgb.data(), kLineRows);
+        writePngRows(*stream, picture.lines[line / repeat % kDistinctLines].rgb.data(), kLineRows);
     }
     writePngRows(*stream, picture.blank.rgb.data(), kBottomMargin);
     return finishPngStream(*stream);
@@ -190,30 +193,23 @@ void BM_EncodeReportPicture(benchmark::State& state, PngCompression compression,
     }
 }
 
-#define ENCODE_CANDIDATE(name, filters, level, strategy, mem_level)               \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                        \
-                      PngCompression{filters, level, strategy, mem_level}, true)  \
-        ->Unit(benchmark::kMillisecond)                                           \
-        ->UseRealTime();                                                          \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                        \
-                      PngCompression{filters, level, strategy, mem_level}, false) \
-        ->Unit(benchmark::kMillisecond)                                           \
+#define ENCODE_CANDIDATE(name, level, strategy, mem_level)               \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,               \
+                      PngCompression{level, strategy, mem_level}, true)  \
+        ->Unit(benchmark::kMillisecond)                                  \
+        ->UseRealTime();                                                 \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,               \
+                      PngCompression{level, strategy, mem_level}, false) \
+        ->Unit(benchmark::kMillisecond)                                  \
         ->UseRealTime()
 
-// What libpng does when told nothing: every filter tried per row, level 6, Z_FILTERED, memLevel 8.
-ENCODE_CANDIDATE(defaults, PNG_ALL_FILTERS, Z_DEFAULT_COMPRESSION, Z_FILTERED, 8);
-ENCODE_CANDIDATE(level1_adaptive, PNG_ALL_FILTERS, 1, Z_FILTERED, 8);
-ENCODE_CANDIDATE(level1_none, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY, 8);
-ENCODE_CANDIDATE(level1_none_mem6, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY, 6);
-ENCODE_CANDIDATE(level1_none_mem7, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY, 7);
-ENCODE_CANDIDATE(level1_sub, PNG_FILTER_SUB, 1, Z_DEFAULT_STRATEGY, 8);
-ENCODE_CANDIDATE(level1_up, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY, 8);
-ENCODE_CANDIDATE(level1_up_mem7, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY, 7);
-ENCODE_CANDIDATE(rle_none, PNG_FILTER_NONE, 1, Z_RLE, 8);
-ENCODE_CANDIDATE(rle_sub, PNG_FILTER_SUB, 1, Z_RLE, 8);
-ENCODE_CANDIDATE(rle_up, PNG_FILTER_UP, 1, Z_RLE, 8);
-ENCODE_CANDIDATE(rle_up_or_sub, PNG_FILTER_UP | PNG_FILTER_SUB, 1, Z_RLE, 8);
-ENCODE_CANDIDATE(rle_adaptive, PNG_ALL_FILTERS, 1, Z_RLE, 8);
+// Every line differs from the one above it: nothing is written again.
+ENCODE_CANDIDATE(level6, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, 8);
+ENCODE_CANDIDATE(level1, 1, Z_DEFAULT_STRATEGY, 8);
+ENCODE_CANDIDATE(level1_mem6, 1, Z_DEFAULT_STRATEGY, 6);
+ENCODE_CANDIDATE(level1_mem7, 1, Z_DEFAULT_STRATEGY, 7);
+ENCODE_CANDIDATE(level1_fixed, 1, Z_FIXED, 7);
+ENCODE_CANDIDATE(rle, 1, Z_RLE, 8);
 
 // Only the background: the least any picture of this height can cost.
 void BM_EncodeBlankPicture(benchmark::State& state) {
@@ -234,10 +230,13 @@ void BM_EncodeBlankPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeBlankPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Whatever openPngStream uses unless told otherwise, into a file.
+// Whatever openPngStream uses unless told otherwise, into a file; with 1, every line differs
+// from the one above it, with 6, five lines in six repeat the one above.
 void BM_EncodeWithGraphSettings(benchmark::State& state) {
+    const auto repeat = static_cast<std::uint32_t>(state.range(0));
+    reportPicture();  // drawn before the clock starts
     for (auto _ : state) {
-        if (!encodeReportPicture("/tmp/png_stream_benchmark.png", graphPngCompression())) {
+        if (!encodeReportPicture("/tmp/png_stream_benchmark.png", graphPngCompression(), repeat)) {
             state.SkipWithError("encoding failed");
             return;
         }
@@ -246,7 +245,7 @@ void BM_EncodeWithGraphSettings(benchmark::State& state) {
                             state.iterations());
     std::filesystem::remove("/tmp/png_stream_benchmark.png");
 }
-BENCHMARK(BM_EncodeWithGraphSettings)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeWithGraphSettings)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace loopfinder

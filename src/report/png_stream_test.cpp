@@ -30,8 +30,8 @@ struct ScratchDirectory {
     ~ScratchDirectory() { fs::remove_all(path); }
 };
 
-// Rows in runs of `repeat` equal rows, each run random: the filters meet both rows that differ
-// from the one above and rows that do not.
+// Rows in runs of `repeat` equal rows, each run random: deflate meets both rows that repeat the
+// one above and rows that do not, and calls of fewer rows than a run repeat the call before.
 std::vector<std::uint8_t> pictureRows(std::uint32_t width, std::uint32_t height,
                                       std::uint32_t repeat) {
     std::mt19937 random(width * 31 + height);
@@ -75,6 +75,9 @@ TEST(PngStream, PicturesReadBackAsWrittenWithOnlyHeaderDataAndEnd) {
         {"Small", 7, 5, 2, 2, 1},
         // Several megabytes of compressed data, so several IDAT chunks.
         {"ManyChunks", 800, 3000, 2, 40, 2},
+        // Calls that repeat the one before, whose compressed bytes are copied, among calls
+        // that do not; the last call repeats the start of the one before but is shorter.
+        {"RepeatedCalls", 64, 2003, 20, 5, 1},
         // Taller than libpng accepts unless told otherwise, as a long report is.
         {"TallerThanAMillionRows", 1, 1'100'000, 9, 4096, 1},
     };

@@ -1,6 +1,7 @@
 #include "support/png_image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -92,6 +93,35 @@ std::optional<std::vector<std::string>> chunkTypes(const std::vector<std::uint8_
     return std::nullopt;
 }
 
+// Whether the IDAT chunks hold exactly one zlib stream, whose checksum is right, of
+// `expected` bytes. libpng stops reading once it has every row, so it checks neither.
+bool imageDataIsWhole(const std::vector<std::uint8_t>& file, std::uint64_t expected) {
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK) {
+        return false;
+    }
+    std::vector<std::uint8_t> sink(1 << 16);
+    int status = Z_OK;
+    bool trailing = false;
+    for (std::size_t offset = 8; offset + 12 <= file.size() && status != Z_DATA_ERROR;) {
+        const std::uint32_t length = bigEndian32(file.data() + offset);
+        if (std::memcmp(file.data() + offset + 4, "IDAT", 4) == 0) {
+            inflater.next_in = const_cast<std::uint8_t*>(file.data() + offset + 8);
+            inflater.avail_in = length;
+            while (inflater.avail_in > 0 && status == Z_OK) {
+                inflater.next_out = sink.data();
+                inflater.avail_out = static_cast<uInt>(sink.size());
+                status = inflate(&inflater, Z_NO_FLUSH);
+            }
+            trailing = trailing || inflater.avail_in > 0;
+        }
+        offset += 12 + std::size_t{length};
+    }
+    const bool whole = status == Z_STREAM_END && !trailing && inflater.total_out == expected;
+    inflateEnd(&inflater);
+    return whole;
+}
+
 }  // namespace
 
 std::optional<PngImage> readPngImage(const std::string& path) {
@@ -128,6 +158,8 @@ std::optional<PngImage> readPngImage(const std::string& path) {
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    decoded = decoded && imageDataIsWhole(file, std::uint64_t{image.height} *
+                                                    (std::uint64_t{image.width} * 3 + 1));
     return decoded ? std::optional(std::move(image)) : std::nullopt;
 }
 

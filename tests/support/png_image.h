@@ -21,7 +21,8 @@ struct PngImage {
 };
 
 // Null when the file cannot be read, is not a well-formed sequence of chunks ending with
-// IEND and nothing after it, or libpng cannot decode it.
+// IEND and nothing after it, libpng cannot decode it, or its image data is not exactly one
+// zlib stream of the picture's rows with the right checksum.
 std::optional<PngImage> readPngImage(const std::string& path);
 
 std::array<std::uint8_t, 3> pixel(const PngImage& image, std::uint32_t x, std::uint32_t y);
