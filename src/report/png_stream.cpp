@@ -156,21 +156,30 @@ void flushIdat(PngStream& stream, bool everything) {
     stream.idat.erase(stream.idat.begin(), stream.idat.begin() + static_cast<std::ptrdiff_t>(sent));
 }
 
-// Deflates the filtered rows in stream.filtered, ending on a full flush, into `out`.
+// Deflates the filtered rows in stream.filtered into `out`, ending with `flush`: Z_FULL_FLUSH
+// leaves the bytes standing alone, Z_FINISH ends the deflate data.
 bool deflateRun(PngStream& stream, int flush, std::vector<std::uint8_t>& out) {
+    constexpr std::size_t kLargestSlice = std::size_t{1} << 30;  // avail_in is 32 bits wide
     z_stream& deflater = stream.deflater;
-    deflater.next_in = stream.filtered.data();
-    deflater.avail_in = static_cast<uInt>(stream.filtered.size());
     out.clear();
+    std::size_t fed = 0;
     int status = Z_OK;
     do {
+        if (deflater.avail_in == 0) {
+            const std::size_t slice = std::min(kLargestSlice, stream.filtered.size() - fed);
+            deflater.next_in = stream.filtered.data() + fed;
+            deflater.avail_in = static_cast<uInt>(slice);
+            fed += slice;
+        }
+        const int slice_flush = fed == stream.filtered.size() ? flush : Z_NO_FLUSH;
         const std::size_t used = out.size();
         out.resize(used + std::max<std::size_t>(deflater.avail_in / 2, 1 << 16));
         deflater.next_out = out.data() + used;
         deflater.avail_out = static_cast<uInt>(out.size() - used);
-        status = deflate(&deflater, flush);
+        status = deflate(&deflater, slice_flush);
         out.resize(out.size() - deflater.avail_out);
-    } while (status == Z_OK && (deflater.avail_in > 0 || deflater.avail_out == 0));
+    } while (status == Z_OK &&
+             (deflater.avail_in > 0 || fed < stream.filtered.size() || deflater.avail_out == 0));
     if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
         recordPngError(stream, deflater.msg != nullptr ? deflater.msg : "deflate failed");
         return false;
