@@ -1,5 +1,6 @@
 #include "report/draw_image.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "report/node_layout.h"
 #include "report/png_stream.h"
 #include "report/report_lines.h"
+#include "report/text_draw.h"
 
 namespace loopfinder {
 
@@ -34,6 +36,16 @@ struct Picture {
     std::optional<DrawError> drawing_failure;
 };
 
+// Whether two lines' glyphs are the same glyphs at the same columns, each line's at the same
+// height within its own band.
+bool sameGlyphs(const std::vector<PlacedGlyph>& line, const std::vector<PlacedGlyph>& above) {
+    return std::equal(line.begin(), line.end(), above.begin(), above.end(),
+                      [](const PlacedGlyph& a, const PlacedGlyph& b) {
+                          return a.coverage == b.coverage && a.left == b.left &&
+                                 a.top == b.top + kReportLineHeight;
+                      });
+}
+
 // One attempt at writing the picture. Report lines are drawn as their band comes up, until
 // the first drawing failure; a failed write does not stop the drawing, since a drawing failure
 // is what the caller must report when there is one.
@@ -51,12 +63,30 @@ std::optional<DrawError> writePicture(Picture& picture) {
         makeCanvasBand(kPictureWidth, kGraphAreaRows, kReportBandRows, kBackgroundColor);
     // The rows between the graph area and the first line's band are background.
     write(band, static_cast<std::uint32_t>(reportLineBandTop(0) - kGraphAreaRows));
+    // Report lines often differ only past the picture's right edge; a line whose glyphs land
+    // where the line above had the same glyphs leaves its band as that line's was.
+    std::vector<PlacedGlyph> placed;
+    std::vector<PlacedGlyph> placed_above;
     for (std::size_t index = 0; index < picture.lines.size(); ++index) {
-        resetCanvasBand(band, reportLineBandTop(index), kBackgroundColor);
+        placed.clear();
+        std::optional<DrawError> failure;
         if (!picture.drawing_failure) {
-            picture.drawing_failure =
-                drawReportLine(*picture.tools, band, picture.lines[index], index);
+            failure = layOutReportLine(*picture.tools, picture.lines[index], index, placed);
         }
+        const bool same_as_above =
+            index > 0 && !picture.drawing_failure && !failure && sameGlyphs(placed, placed_above);
+        if (same_as_above) {
+            band.first_row = reportLineBandTop(index);
+        } else {
+            resetCanvasBand(band, reportLineBandTop(index), kBackgroundColor);
+            for (const PlacedGlyph& glyph : placed) {
+                paintSpans(band, glyph.coverage->spans, glyph.left, glyph.top, kTextColor);
+            }
+        }
+        if (failure) {
+            picture.drawing_failure = std::move(failure);
+        }
+        std::swap(placed, placed_above);
         write(band, kReportBandRows);
     }
     resetCanvasBand(band, reportLineBandTop(picture.lines.size()), kBackgroundColor);

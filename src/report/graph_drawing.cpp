@@ -352,11 +352,11 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     return std::nullopt;
 }
 
-std::optional<DrawError> drawReportLine(DrawingTools& tools, CanvasBand& band,
-                                        std::string_view line, std::size_t index) {
+std::optional<DrawError> layOutReportLine(DrawingTools& tools, std::string_view line,
+                                          std::size_t index, std::vector<PlacedGlyph>& out) {
     const std::int64_t start_y = 30 + static_cast<std::int64_t>(kReportLineHeight * index);
-    return drawText(tools.text, band, line, 20, kGraphAreaRows + start_y, kReportLineSize,
-                    kTextColor);
+    return layOutText(tools.text, line, 20, kGraphAreaRows + start_y, kReportLineSize,
+                      kPictureWidth, out);
 }
 
 }  // namespace loopfinder

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "common/graph_types.h"
 #include "report/canvas_band.h"
@@ -47,9 +48,10 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
                                        const NodeList& node_list,
                                        const NodePositions& node_positions, const LoopList& loops);
 
-// Draws report line `index` of the panel below the graph area.
-std::optional<DrawError> drawReportLine(DrawingTools& tools, CanvasBand& band,
-                                        std::string_view line, std::size_t index);
+// Lays out report line `index` of the panel below the graph area: where each of its glyphs
+// goes, as far as the picture's width. On a failing glyph, the glyphs before it.
+std::optional<DrawError> layOutReportLine(DrawingTools& tools, std::string_view line,
+                                          std::size_t index, std::vector<PlacedGlyph>& out);
 
 // Picture rows that report line `index` can paint: its glyph squares start 25 rows into its
 // 40-row step and are 30 rows high.
