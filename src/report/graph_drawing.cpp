@@ -145,11 +145,6 @@ struct BackwardWalk {
     DrawingTools& tools;
     GraphPlan& plan;
     FrontToBackCanvas canvas;
-    // Markers drawn before the current point of the walk; shapes after the first failure are
-    // not drawn.
-    std::size_t markers_before = 0;
-    std::optional<std::size_t> failed_marker;
-    std::size_t glyphs_of_failed_marker = 0;
     std::vector<PlacedGlyph> placed;
     // Captions of the ids that loops redraw (one id, one place).
     std::unordered_map<NodeId, std::vector<PlacedGlyph>> loop_captions;
@@ -188,10 +183,6 @@ void shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, s
     paintUnderAgain(walk.canvas, coverage, dx, dy, color, found->second);
 }
 
-bool drawnBeforeFailure(const BackwardWalk& walk) {
-    return !walk.failed_marker || walk.markers_before <= *walk.failed_marker;
-}
-
 // Node pixels lie inside the graph area, so 16 bits per coordinate keep keys unique.
 std::uint64_t pixelKey(PixelPoint pixel) {
     return (std::uint64_t{static_cast<std::uint16_t>(pixel.x)} << 16) |
@@ -212,9 +203,6 @@ std::uint64_t undirectedEdgeKey(PixelPoint a, PixelPoint b) {
 
 void strokeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, std::uint32_t width, Color color,
                  std::uint32_t times) {
-    if (!drawnBeforeFailure(walk)) {
-        return;
-    }
     Coverage& stroke = walk.tools.scratch;
     stroke.spans.clear();
     // Four points inside the picture, which FreeType always accepts.
@@ -224,9 +212,6 @@ void strokeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, std::uint32_t w
 }
 
 void loopEdgeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, Color color) {
-    if (!drawnBeforeFailure(walk)) {
-        return;
-    }
     const std::uint64_t key = (pixelKey(a) << 32) | pixelKey(b);
     LoopEdgeCache& cache = walk.tools.loop_edges;
     if (const auto found = cache.edges_by_ends.find(key); found != cache.edges_by_ends.end()) {
@@ -247,18 +232,12 @@ void loopEdgeUnder(BackwardWalk& walk, PixelPoint a, PixelPoint b, Color color) 
     }
 }
 
-// The marker of one node record: its caption's glyphs last to first, then its disc.
-void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop) {
-    --walk.markers_before;
-    if (!drawnBeforeFailure(walk)) {
-        return;
-    }
+// The marker of one node record: the first `glyph_limit` glyphs of its caption, last to first,
+// then its disc.
+void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
+                 std::size_t glyph_limit = std::numeric_limits<std::size_t>::max()) {
     const NodeId id = walk.plan.node_list[record].id;
     const PixelPoint pixel = walk.plan.node_pixels[record];
-    std::size_t limit = std::numeric_limits<std::size_t>::max();
-    if (walk.failed_marker && walk.markers_before == *walk.failed_marker) {
-        limit = walk.glyphs_of_failed_marker;
-    }
     const std::vector<PlacedGlyph>* glyphs = &walk.placed;
     if (in_loop) {
         auto [found, fresh] = walk.loop_captions.try_emplace(id);
@@ -270,7 +249,7 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
         walk.placed.clear();
         layOutCaption(walk.tools, id, pixel, walk.placed);
     }
-    for (std::size_t k = std::min(glyphs->size(), limit); k-- > 0;) {
+    for (std::size_t k = std::min(glyphs->size(), glyph_limit); k-- > 0;) {
         const PlacedGlyph& glyph = (*glyphs)[k];
         shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor);
     }
@@ -298,21 +277,12 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     }
     std::optional<FirstFailure> failure = findFirstFailure(tools, plan);
 
-    BackwardWalk walk{
-        tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), 0, {}, 0, {}, {}, {}};
-    if (failure) {
-        walk.failed_marker = failure->marker;
-        walk.glyphs_of_failed_marker = failure->glyphs;
-    }
-    std::vector<std::uint32_t> records;
-    std::size_t loop_markers = 0;
-    for (std::size_t loop_index = 0; loop_index < loops.size(); ++loop_index) {
-        loopRecords(plan, loop_index, records);
-        loop_markers += records.size();
-    }
-    walk.markers_before = node_list.size() + loop_markers;
+    BackwardWalk walk{tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
+                      {},    {},   {}};
 
-    for (std::size_t loop_index = loops.size(); loop_index-- > 0;) {
+    // A failure falls among the first markers, so nothing of the loops is drawn then.
+    std::vector<std::uint32_t> records;
+    for (std::size_t loop_index = failure ? 0 : loops.size(); loop_index-- > 0;) {
         const Color color = loopColor(plan, loop_index);
         loopRecords(plan, loop_index, records);
         for (std::size_t k = records.size(); k-- > 0;) {
@@ -327,8 +297,13 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
             }
         }
     }
-    for (std::size_t i = node_list.size(); i-- > 0;) {
-        markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false);
+    // The first markers are the node records in list order; with a failure, those up to the
+    // failing one, its caption cut at the failing glyph.
+    const std::size_t markers = failure ? failure->marker + 1 : node_list.size();
+    for (std::size_t i = markers; i-- > 0;) {
+        const bool failing = failure && i == failure->marker;
+        markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false,
+                    failing ? failure->glyphs : std::numeric_limits<std::size_t>::max());
     }
     // The edges all share one colour and come before everything else, so their order among
     // themselves does not matter: an edge listed by both its ends, or listed twice, is painted
