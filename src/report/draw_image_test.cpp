@@ -6,6 +6,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "report/canvas_band.h"
+#include "report/freetype_library.h"
+#include "report/graph_drawing.h"
+#include "report/node_layout.h"
+#include "report/report_lines.h"
+#include "report/text_draw.h"
+#include "support/png_image.h"
 
 namespace loopfinder {
 namespace {
@@ -42,6 +51,39 @@ TEST_F(DrawImage, ReportTooLongForThePictureStopsBeforeTouchingTheFile) {
     EXPECT_EXIT(draw_image({}, {}, reportOfLines(134196)), testing::ExitedWithCode(101),
                 "\narithmetic overflow: [^\n]*134196[^\n]*\n");
     EXPECT_FALSE(std::filesystem::exists(directory_ / "graph.png"));
+}
+
+// The picture drawn whole, on one canvas of its full height, as the file must show it.
+CanvasBand wholePicture(const NodeList& nodes, const LoopList& loops, const std::string& text) {
+    const std::vector<std::string_view> lines = splitReportLines(text);
+    CanvasBand canvas =
+        makeCanvasBand(kPictureWidth, 0, *pictureHeight(lines.size()), kBackgroundColor);
+    const FreeTypeLibrary library = openFreeTypeLibrary();
+    DrawingTools tools = *makeDrawingTools(library.get());
+    CanvasBand graph = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
+    EXPECT_FALSE(drawGraphArea(tools, graph, nodes, layOutNodes(nodes), loops));
+    std::copy(graph.rgb.begin(), graph.rgb.end(), canvas.rgb.begin());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_FALSE(drawText(tools.text, canvas, lines[k], 20,
+                              static_cast<std::int64_t>(830 + 40 * k), 30.0f, kTextColor));
+    }
+    return canvas;
+}
+
+TEST_F(DrawImage, FileShowsThePictureDrawnWhole) {
+    const NodeList nodes = {{1, {2}}, {2, {3}}, {3, {1}}};
+    const Chain chain = {1, 2, 3};
+    const std::string long_line(300, 'W');
+    // Lines that repeat the one above, some only within the picture's width, and lines that
+    // do not; the bands between and after them are background.
+    const std::string text =
+        "List of loops:\n" + long_line + "a\n" + long_line + "b\nx\nx\n" + "y\n\nx\n";
+    ASSERT_FALSE(draw_image(nodes, {Loop{chain}}, text));
+    const std::optional<PngImage> image = readPngImage("graph.png");
+    ASSERT_TRUE(image);
+    const CanvasBand expected = wholePicture(nodes, {Loop{chain}}, text);
+    ASSERT_EQ(image->height, expected.rows);
+    EXPECT_TRUE(image->rgb == expected.rgb);
 }
 
 }  // namespace
