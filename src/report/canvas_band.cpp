@@ -82,17 +82,18 @@ inline void paintRun(std::uint8_t* out, std::size_t count, Color color, std::uin
 
 CanvasBand makeCanvasBand(std::uint32_t width, std::int64_t first_row, std::uint32_t rows,
                           Color fill) {
-    CanvasBand band{width, first_row, rows, {}, 0, 0};
+    CanvasBand band{width, first_row, rows, {}, fill, 0, 0};
     band.rgb.resize(std::size_t{width} * rows * 3);
     fillPixels(band.rgb.data(), std::size_t{width} * rows, patternFor(fill));
     return band;
 }
 
-void resetCanvasBand(CanvasBand& band, std::int64_t first_row, Color fill) {
+void resetCanvasBand(CanvasBand& band, std::int64_t first_row) {
     band.first_row = first_row;
     if (band.dirty_begin < band.dirty_end) {
         fillPixels(band.rgb.data() + std::size_t{band.width} * band.dirty_begin * 3,
-                   std::size_t{band.width} * (band.dirty_end - band.dirty_begin), patternFor(fill));
+                   std::size_t{band.width} * (band.dirty_end - band.dirty_begin),
+                   patternFor(band.fill));
     }
     band.dirty_begin = band.dirty_end = 0;
 }

@@ -16,6 +16,7 @@ struct CanvasBand {
     std::int64_t first_row = 0;
     std::uint32_t rows = 0;
     std::vector<std::uint8_t> rgb;  // rows × width × 3 bytes
+    Color fill;                     // what a reset paints
     // Band rows [dirty_begin, dirty_end) may differ from the fill colour: a reset repaints only
     // those.
     std::uint32_t dirty_begin = 0;
@@ -26,7 +27,7 @@ CanvasBand makeCanvasBand(std::uint32_t width, std::int64_t first_row, std::uint
                           Color fill);
 
 // Repaints the band with the colour it was made with and moves it to start at first_row.
-void resetCanvasBand(CanvasBand& band, std::int64_t first_row, Color fill);
+void resetCanvasBand(CanvasBand& band, std::int64_t first_row);
 
 // Paints `color` at opacity coverage/255 over `length` pixels of picture row y from column x.
 void paintSpan(CanvasBand& band, std::int64_t x, std::int64_t y, std::int64_t length, Color color,

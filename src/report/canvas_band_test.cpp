@@ -51,7 +51,7 @@ TEST(CanvasBand, ResetRepaintsWhateverWasPainted) {
     const CanvasBand clean = band;
     paintSpan(band, 3, 5, 4, kInk, 255);
     paintSpan(band, 0, 31, 20, kInk, 90);
-    resetCanvasBand(band, 40, kBackgroundColor);
+    resetCanvasBand(band, 40);
     EXPECT_EQ(band.first_row, 40);
     EXPECT_EQ(band.rgb, clean.rgb);
 }

@@ -71,14 +71,14 @@ std::optional<DrawError> writePicture(Picture& picture) {
         placed.clear();
         std::optional<DrawError> failure;
         if (!picture.drawing_failure) {
-            failure = layOutReportLine(*picture.tools, picture.lines[index], index, placed);
+            failure = layOutReportLine(picture.tools->text, picture.lines[index], index, placed);
         }
         const bool same_as_above =
             index > 0 && !picture.drawing_failure && !failure && sameGlyphs(placed, placed_above);
         if (same_as_above) {
             band.first_row = reportLineBandTop(index);
         } else {
-            resetCanvasBand(band, reportLineBandTop(index), kBackgroundColor);
+            resetCanvasBand(band, reportLineBandTop(index));
             for (const PlacedGlyph& glyph : placed) {
                 paintSpans(band, glyph.coverage->spans, glyph.left, glyph.top, kTextColor);
             }
@@ -89,7 +89,7 @@ std::optional<DrawError> writePicture(Picture& picture) {
         std::swap(placed, placed_above);
         write(band, kReportBandRows);
     }
-    resetCanvasBand(band, reportLineBandTop(picture.lines.size()), kBackgroundColor);
+    resetCanvasBand(band, reportLineBandTop(picture.lines.size()));
     std::int64_t rows_left =
         static_cast<std::int64_t>(picture.height) - reportLineBandTop(picture.lines.size());
     while (rows_left > 0) {

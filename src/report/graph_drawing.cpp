@@ -27,7 +27,6 @@ constexpr std::uint32_t kEdgeWidth = 4;
 constexpr std::uint32_t kLoopEdgeWidth = 5;
 constexpr double kNodeRadius = 30.0;
 constexpr float kCaptionSize = 40.0f;
-constexpr float kReportLineSize = 30.0f;
 constexpr PixelBox kGraphClip{0, 0, static_cast<std::int32_t>(kPictureWidth),
                               static_cast<std::int32_t>(kGraphAreaRows)};
 // About 16 MB of spans.
@@ -48,23 +47,26 @@ struct GraphPlan {
     const LoopList& loops;
     // Every node record has a place: its id's, perhaps set by a later record.
     std::vector<PixelPoint> node_pixels;
-    // The records of each id, so that a loop finds the records it redraws by its own length.
-    std::unordered_map<NodeId, std::vector<std::uint32_t>> records_by_id;
-    // Marks the ids a loop has already taken: the stamp of the latest loopRecords call.
-    std::unordered_map<NodeId, std::size_t> stamp_of_id;
+    // The records of each id, so that a loop finds the records it redraws by its own length,
+    // and the latest loopRecords call that took them, so that a loop takes them once.
+    struct IdRecords {
+        std::vector<std::uint32_t> records;
+        std::size_t stamp = 0;
+    };
+    std::unordered_map<NodeId, IdRecords> records_by_id;
     std::size_t stamp = 0;
 };
 
 GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_positions,
                         const LoopList& loops) {
-    GraphPlan plan{node_list, node_positions, loops, {}, {}, {}, 0};
+    GraphPlan plan{node_list, node_positions, loops, {}, {}, 0};
     plan.node_pixels.reserve(node_list.size());
     for (const Node& node : node_list) {
         plan.node_pixels.push_back(*pixelOf(node_positions, node.id));
     }
     if (!loops.empty()) {
         for (std::size_t i = 0; i < node_list.size(); ++i) {
-            plan.records_by_id[node_list[i].id].push_back(static_cast<std::uint32_t>(i));
+            plan.records_by_id[node_list[i].id].records.push_back(static_cast<std::uint32_t>(i));
         }
     }
     return plan;
@@ -76,16 +78,12 @@ void loopRecords(GraphPlan& plan, std::size_t loop_index, std::vector<std::uint3
     const Loop& path_list = plan.loops[loop_index];
     const std::size_t stamp = ++plan.stamp;
     for (std::size_t k = 0; k < path_list.size(); ++k) {
-        const auto records = plan.records_by_id.find(path_list[k]);
-        if (records == plan.records_by_id.end()) {
+        const auto found = plan.records_by_id.find(path_list[k]);
+        if (found == plan.records_by_id.end() || found->second.stamp == stamp) {
             continue;
         }
-        std::size_t& seen = plan.stamp_of_id[path_list[k]];
-        if (seen == stamp) {
-            continue;
-        }
-        seen = stamp;
-        out.insert(out.end(), records->second.begin(), records->second.end());
+        found->second.stamp = stamp;
+        out.insert(out.end(), found->second.records.begin(), found->second.records.end());
     }
     std::sort(out.begin(), out.end());
 }
@@ -289,12 +287,13 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
             markerUnder(walk, records[k], color, true);
         }
         const Loop& path_list = loops[loop_index];
+        std::optional<PixelPoint> to = pixelOf(node_positions, path_list[path_list.size() - 1]);
         for (std::size_t k = path_list.size() - 1; k-- > 0;) {
-            const auto from = pixelOf(node_positions, path_list[k]);
-            const auto to = pixelOf(node_positions, path_list[k + 1]);
+            const std::optional<PixelPoint> from = pixelOf(node_positions, path_list[k]);
             if (from && to) {
                 loopEdgeUnder(walk, *from, *to, color);
             }
+            to = from;
         }
     }
     // The first markers are the node records in list order; with a failure, those up to the
@@ -325,13 +324,6 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
         return std::move(failure->error);
     }
     return std::nullopt;
-}
-
-std::optional<DrawError> layOutReportLine(DrawingTools& tools, std::string_view line,
-                                          std::size_t index, std::vector<PlacedGlyph>& out) {
-    const std::int64_t start_y = 30 + static_cast<std::int64_t>(kReportLineHeight * index);
-    return layOutText(tools.text, line, 20, kGraphAreaRows + start_y, kReportLineSize,
-                      kPictureWidth, out);
 }
 
 }  // namespace loopfinder

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -47,17 +46,5 @@ std::optional<DrawingTools> makeDrawingTools(FT_Library library);
 std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
                                        const NodeList& node_list,
                                        const NodePositions& node_positions, const LoopList& loops);
-
-// Lays out report line `index` of the panel below the graph area: where each of its glyphs
-// goes, as far as the picture's width. On a failing glyph, the glyphs before it.
-std::optional<DrawError> layOutReportLine(DrawingTools& tools, std::string_view line,
-                                          std::size_t index, std::vector<PlacedGlyph>& out);
-
-// Picture rows that report line `index` can paint: its glyph squares start 25 rows into its
-// 40-row step and are 30 rows high.
-inline std::int64_t reportLineBandTop(std::size_t index) {
-    return 820 + 40 * static_cast<std::int64_t>(index);
-}
-inline constexpr std::uint32_t kReportBandRows = 40;
 
 }  // namespace loopfinder

@@ -18,6 +18,15 @@ std::vector<std::string_view> splitReportLines(std::string_view text) {
     return lines;
 }
 
+std::optional<DrawError> layOutReportLine(TextRenderer& text, std::string_view line,
+                                          std::size_t index, std::vector<PlacedGlyph>& out) {
+    constexpr float kReportLineSize = 30.0f;
+    const std::int64_t start_y =
+        30 + std::int64_t{kReportLineHeight} * static_cast<std::int64_t>(index);
+    return layOutText(text, line, 20, kGraphAreaRows + start_y, kReportLineSize, kPictureWidth,
+                      out);
+}
+
 std::optional<std::uint32_t> pictureHeight(std::size_t line_count) {
     constexpr std::uint64_t kPixelLimit = std::numeric_limits<std::uint32_t>::max();
     constexpr std::uint64_t kMaxHeight = kPixelLimit / kPictureWidth;
