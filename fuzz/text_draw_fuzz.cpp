@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "report/canvas_band.h"
-#include "report/freetype_library.h"
-#include "report/text_draw.h"
+#include "report/raster/canvas_band.h"
+#include "report/raster/freetype_library.h"
+#include "report/text/text_draw.h"
 
 namespace {
 

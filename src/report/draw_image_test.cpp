@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "report/canvas_band.h"
-#include "report/freetype_library.h"
-#include "report/graph_drawing.h"
-#include "report/node_layout.h"
-#include "report/report_lines.h"
-#include "report/text_draw.h"
+#include "report/graph/graph_drawing.h"
+#include "report/layout/node_layout.h"
+#include "report/layout/report_lines.h"
+#include "report/raster/canvas_band.h"
+#include "report/raster/freetype_library.h"
+#include "report/text/text_draw.h"
 #include "support/png_image.h"
 
 namespace loopfinder {

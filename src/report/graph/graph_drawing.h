@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "common/graph_types.h"
+#include "report/draw_error.h"
+#include "report/layout/node_layout.h"
+#include "report/raster/canvas_band.h"
+#include "report/raster/coverage_spans.h"
+#include "report/raster/front_to_back_canvas.h"
+#include "report/text/text_draw.h"
+
+namespace loopfinder {
+
+// Loop edges recur from loop to loop: the coverage of an edge met a second time is kept, up to
+// a bounded number of spans. An edge met once (typically a loop's closing edge) is not.
+struct LoopEdgeCache {
+    struct Edge {
+        Coverage coverage;
+        OpenRows open;
+    };
+    std::unordered_map<std::uint64_t, Edge> edges_by_ends;
+    std::unordered_set<std::uint64_t> met_once;
+    std::size_t spans_held = 0;
+};
+
+// What every drawing call shares: FreeType, the face and its glyphs, the node disc's coverage
+// (the same for every node) and scratch space for strokes.
+struct DrawingTools {
+    FT_Library library = nullptr;
+    TextRenderer text;
+    Coverage disc;
+    Coverage scratch;
+    LoopEdgeCache loop_edges;
+};
+
+// Null tools when FreeType cannot rasterise the node disc.
+std::optional<DrawingTools> makeDrawingTools(FT_Library library);
+
+// Draws the graph area: every edge, every node marker, then each loop's edges and nodes in the
+// loop colour, later loops over earlier ones. Stops at the first text that cannot be drawn.
+std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
+                                       const NodeList& node_list,
+                                       const NodePositions& node_positions, const LoopList& loops);
+
+}  // namespace loopfinder

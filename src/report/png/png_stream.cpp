@@ -1,0 +1,343 @@
+#include "report/png/png_stream.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+// libpng reports its own errors by longjmp. Every setjmp below sits in a small function
+// whose frame holds no object with a destructor, and the error callback builds its message
+// in a function that has returned before the jump, so no C++ object is ever jumped over.
+// Failed writes to the file never jump: the write callback records the first failure and
+// lets libpng carry on into nothing, and every later call returns at once.
+//
+// The image data is one zlib stream, assembled here from raw deflate runs: the two header
+// bytes, the runs, an empty final block and the Adler-32 of all the filtered rows. It goes
+// out in IDAT chunks through png_write_chunk.
+
+namespace loopfinder {
+
+namespace {
+
+// One IDAT chunk per this many compressed bytes, handed to the file in one write.
+constexpr std::size_t kIdatBytes = 1 << 20;
+// libpng also writes pieces of a few bytes (chunk lengths, types and CRCs); those are
+// gathered here and go out with the next large write.
+constexpr std::size_t kHeldBytes = 64 << 10;
+// libpng refuses pictures over a million rows unless told otherwise; the PNG format
+// allows 2^31 - 1.
+constexpr png_uint_32 kLargestDimension = 0x7fffffff;
+
+std::string describeOsError(int error) {
+    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
+struct PngStream {
+    std::string path;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int fd = -1;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::string error;
+    std::uint32_t rows_written = 0;
+    std::unique_ptr<std::uint8_t[]> held = std::make_unique<std::uint8_t[]>(kHeldBytes);
+    std::size_t held_used = 0;
+
+    z_stream deflater{};
+    bool deflater_ready = false;
+    uLong adler = adler32(0, nullptr, 0);  // of every filtered row so far
+    std::vector<std::uint8_t> idat;        // compressed bytes not yet in a chunk
+    std::vector<std::uint8_t> filtered;    // scratch: one run's rows with their filter bytes
+    // The last run deflated: its rows, its compressed bytes and the Adler-32 of its filtered
+    // rows, for a run that repeats it.
+    std::vector<std::uint8_t> last_rgb;
+    std::vector<std::uint8_t> last_compressed;
+    uLong last_adler = 0;
+};
+
+namespace {
+
+void recordFailure(PngStream& stream, const char* action, const std::string& reason) {
+    if (stream.error.empty()) {
+        stream.error = std::string("cannot ") + action + " " + stream.path + ": " + reason;
+    }
+}
+
+void recordPngError(PngStream& stream, const char* message) {
+    recordFailure(stream, "encode", message);
+}
+
+[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+    recordPngError(*static_cast<PngStream*>(png_get_error_ptr(png)), message);
+    png_longjmp(png, 1);
+}
+
+// Nothing the encoder warns about concerns the picture, and stderr belongs to the program.
+void onPngWarning(png_structp, png_const_charp) {}
+
+void writeOut(PngStream& stream, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(stream.fd, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0) {
+            recordFailure(stream, "write", "the write made no progress");
+            return;
+        } else if (errno != EINTR) {
+            recordFailure(stream, "write", describeOsError(errno));
+            return;
+        }
+    }
+}
+
+void writeHeld(PngStream& stream) {
+    writeOut(stream, stream.held.get(), stream.held_used);
+    stream.held_used = 0;
+}
+
+void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
+    PngStream& stream = *static_cast<PngStream*>(png_get_io_ptr(png));
+    if (!stream.error.empty()) {
+        return;
+    }
+    if (size > kHeldBytes - stream.held_used) {
+        writeHeld(stream);
+        if (size >= kHeldBytes) {
+            writeOut(stream, data, size);
+            return;
+        }
+    }
+    std::memcpy(stream.held.get() + stream.held_used, data, size);
+    stream.held_used += size;
+}
+
+// Held bytes go out when the image ends.
+void onPngFlush(png_structp) {}
+
+bool guardedWriteHeader(png_structp png, png_infop info, std::uint32_t width,
+                        std::uint32_t height) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    return true;
+}
+
+bool guardedWriteChunk(png_structp png, const char* type, const std::uint8_t* data,
+                       std::size_t size) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>(type), data, size);
+    return true;
+}
+
+// Hands complete IDAT chunks to libpng, and with `everything` the rest as well.
+void flushIdat(PngStream& stream, bool everything) {
+    std::size_t sent = 0;
+    while (stream.error.empty() &&
+           (stream.idat.size() - sent >= kIdatBytes || (everything && sent < stream.idat.size()))) {
+        const std::size_t size = std::min(kIdatBytes, stream.idat.size() - sent);
+        if (!guardedWriteChunk(stream.png, "IDAT", stream.idat.data() + sent, size)) {
+            break;
+        }
+        sent += size;
+    }
+    stream.idat.erase(stream.idat.begin(), stream.idat.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+// Deflates the filtered rows in stream.filtered into `out`, ending with `flush`: Z_FULL_FLUSH
+// leaves the bytes standing alone, Z_FINISH ends the deflate data.
+bool deflateRun(PngStream& stream, int flush, std::vector<std::uint8_t>& out) {
+    constexpr std::size_t kLargestSlice = std::size_t{1} << 30;  // avail_in is 32 bits wide
+    z_stream& deflater = stream.deflater;
+    out.clear();
+    std::size_t fed = 0;
+    int status = Z_OK;
+    do {
+        if (deflater.avail_in == 0) {
+            const std::size_t slice = std::min(kLargestSlice, stream.filtered.size() - fed);
+            deflater.next_in = stream.filtered.data() + fed;
+            deflater.avail_in = static_cast<uInt>(slice);
+            fed += slice;
+        }
+        const int slice_flush = fed == stream.filtered.size() ? flush : Z_NO_FLUSH;
+        const std::size_t used = out.size();
+        out.resize(used + std::max<std::size_t>(deflater.avail_in / 2, 1 << 16));
+        deflater.next_out = out.data() + used;
+        deflater.avail_out = static_cast<uInt>(out.size() - used);
+        status = deflate(&deflater, slice_flush);
+        out.resize(out.size() - deflater.avail_out);
+    } while (status == Z_OK &&
+             (deflater.avail_in > 0 || fed < stream.filtered.size() || deflater.avail_out == 0));
+    if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
+        recordPngError(stream, deflater.msg != nullptr ? deflater.msg : "deflate failed");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PngCompression graphPngCompression() {
+    return {1, Z_DEFAULT_STRATEGY, 7};
+}
+
+void PngStreamDeleter::operator()(PngStream* stream) const {
+    if (stream->deflater_ready) {
+        deflateEnd(&stream->deflater);
+    }
+    png_destroy_write_struct(&stream->png, &stream->info);
+    if (stream->fd >= 0) {
+        ::close(stream->fd);
+    }
+    delete stream;
+}
+
+PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::uint32_t height,
+                           std::string& error, const PngCompression& compression) {
+    PngStreamPtr stream(new PngStream{});
+    stream->path = path;
+    stream->width = width;
+    stream->height = height;
+    stream->png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, stream.get(), onPngError, onPngWarning);
+    if (stream->png != nullptr) {
+        stream->info = png_create_info_struct(stream->png);
+    }
+    if (stream->info == nullptr) {
+        error = "cannot encode " + path + ": out of memory";
+        return nullptr;
+    }
+    png_set_write_fn(stream->png, stream.get(), onPngWrite, onPngFlush);
+    png_set_user_limits(stream->png, kLargestDimension, kLargestDimension);
+
+    // Raw deflate (negative window bits): the zlib header and checksum are added here, since
+    // runs that repeat are never fed to zlib again.
+    if (deflateInit2(&stream->deflater, compression.level, Z_DEFLATED, -15, compression.mem_level,
+                     compression.strategy) != Z_OK) {
+        error = "cannot encode " + path + ": cannot start zlib";
+        return nullptr;
+    }
+    stream->deflater_ready = true;
+    const unsigned level_flags =
+        compression.strategy >= Z_HUFFMAN_ONLY || compression.level < 2
+            ? 0
+            : (compression.level < 6 ? 1 : (compression.level == 6 ? 2 : 3));
+    unsigned header = ((Z_DEFLATED + ((15 - 8) << 4)) << 8) | (level_flags << 6);
+    header += 31 - header % 31;
+    stream->idat = {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
+    stream->idat.reserve(2 * kIdatBytes);
+
+    // The header is held in memory, so a picture libpng refuses leaves no file behind.
+    if (!guardedWriteHeader(stream->png, stream->info, width, height)) {
+        error = stream->error;
+        return nullptr;
+    }
+    stream->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stream->fd < 0) {
+        const int open_error = errno;
+        error = "cannot create " + path + ": " + describeOsError(open_error);
+        return nullptr;
+    }
+    return stream;
+}
+
+bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count) {
+    if (!stream.error.empty()) {
+        return false;
+    }
+    if (row_count > stream.height - stream.rows_written) {
+        recordFailure(stream, "encode",
+                      std::to_string(stream.rows_written + std::uint64_t{row_count}) +
+                          " rows given for a picture of " + std::to_string(stream.height));
+        return false;
+    }
+    const std::size_t row_bytes = std::size_t{stream.width} * 3;
+    const std::size_t run_bytes = row_bytes * row_count;
+    const std::uint64_t filtered_bytes = std::uint64_t{row_bytes + 1} * row_count;
+    if (run_bytes == stream.last_rgb.size() &&
+        std::memcmp(rgb, stream.last_rgb.data(), run_bytes) == 0) {
+        stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
+                           stream.last_compressed.end());
+    } else {
+        stream.filtered.resize(filtered_bytes);
+        std::uint8_t* out = stream.filtered.data();
+        for (std::uint32_t row = 0; row < row_count; ++row) {
+            *out++ = PNG_FILTER_VALUE_NONE;
+            std::memcpy(out, rgb + row * row_bytes, row_bytes);
+            out += row_bytes;
+        }
+        if (!deflateRun(stream, Z_FULL_FLUSH, stream.last_compressed)) {
+            return false;
+        }
+        stream.last_rgb.assign(rgb, rgb + run_bytes);
+        stream.last_adler =
+            adler32_z(adler32(0, nullptr, 0), stream.filtered.data(), stream.filtered.size());
+        stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
+                           stream.last_compressed.end());
+    }
+    stream.adler =
+        adler32_combine64(stream.adler, stream.last_adler, static_cast<z_off64_t>(filtered_bytes));
+    flushIdat(stream, false);
+    stream.rows_written += row_count;
+    return stream.error.empty();
+}
+
+bool finishPngStream(PngStream& stream) {
+    if (!stream.error.empty()) {
+        return false;
+    }
+    if (stream.fd < 0) {
+        recordFailure(stream, "write", "the picture was already finished");
+        return false;
+    }
+    if (stream.rows_written != stream.height) {
+        recordFailure(stream, "encode",
+                      "only " + std::to_string(stream.rows_written) + " of " +
+                          std::to_string(stream.height) + " rows were given");
+        return false;
+    }
+    // An empty final block ends the deflate data; the Adler-32 ends the zlib stream.
+    stream.filtered.clear();
+    std::vector<std::uint8_t> ending;
+    if (!deflateRun(stream, Z_FINISH, ending)) {
+        return false;
+    }
+    stream.idat.insert(stream.idat.end(), ending.begin(), ending.end());
+    for (const int shift : {24, 16, 8, 0}) {
+        stream.idat.push_back(static_cast<std::uint8_t>(stream.adler >> shift));
+    }
+    flushIdat(stream, true);
+    if (!stream.error.empty() || !guardedWriteChunk(stream.png, "IEND", nullptr, 0) ||
+        !stream.error.empty()) {
+        return false;
+    }
+    writeHeld(stream);
+    const int fd = stream.fd;
+    stream.fd = -1;
+    if (::close(fd) != 0) {
+        recordFailure(stream, "write", describeOsError(errno));
+    }
+    return stream.error.empty();
+}
+
+const std::string& pngStreamError(const PngStream& stream) {
+    return stream.error;
+}
+
+std::uint32_t pngStreamRowsWritten(const PngStream& stream) {
+    return stream.rows_written;
+}
+
+}  // namespace loopfinder

@@ -1,0 +1,228 @@
+#include "report/raster/front_to_back_canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+namespace loopfinder {
+
+namespace {
+
+// Calls visit(word, mask) for each 64-column word that row bits [begin, end) touch, with the
+// mask of the columns of the range within that word.
+template <typename Visit>
+inline void forEachWord(std::int64_t begin, std::int64_t end, Visit&& visit) {
+    while (begin < end) {
+        const std::int64_t bit = begin & 63;
+        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
+        const std::uint64_t mask =
+            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
+        if (!visit(begin >> 6, mask)) {
+            return;
+        }
+        begin += count;
+    }
+}
+
+// Whether every pixel of row bits [begin, end) is already opaque.
+bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+    bool opaque = true;
+    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+        opaque = (row_bits[word] & mask) == mask;
+        return opaque;
+    });
+    return opaque;
+}
+
+void markOpaque(std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+        row_bits[word] |= mask;
+        return true;
+    });
+}
+
+// Calls visit(column) for each column of [begin, end) whose pixel still lets light through;
+// opaque pixels are skipped a word at a time.
+template <typename Visit>
+inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end,
+                              Visit&& visit) {
+    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+        for (std::uint64_t open = mask & ~row_bits[word]; open != 0; open &= open - 1) {
+            visit((word << 6) + std::countr_zero(open));
+        }
+        return true;
+    });
+}
+
+// Below this, what lies under a pixel can move it by less than one level.
+constexpr float kSettledBelow = 1.0f / 255.0f;
+
+// Whether a pixel's rounded colour no longer depends on anything below it: whatever lies below
+// adds between 0 and transmittance × 255 to each channel, and neither end of that range rounds
+// differently. Such a pixel counts as opaque; skipping what lies below leaves it as it would be.
+bool isSettled(const FrontToBackCanvas::Pixel& pixel) {
+    const float reach = pixel.transmittance * 255.0f;
+    const auto same = [reach](float value) {
+        return std::floor(value + 0.5f) == std::floor(value + reach + 0.5f);
+    };
+    return same(pixel.red) && same(pixel.green) && same(pixel.blue);
+}
+
+std::uint8_t toByte(float value) {
+    const float rounded = value + 0.5f;
+    if (!(rounded >= 0.0f)) {
+        return 0;
+    }
+    return rounded >= 255.0f ? 255 : static_cast<std::uint8_t>(rounded);
+}
+
+}  // namespace
+
+FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows) {
+    FrontToBackCanvas canvas;
+    canvas.width = width;
+    canvas.rows = rows;
+    canvas.words_per_row = (width + 63) / 64;
+    canvas.pixels.assign(std::size_t{width} * rows, FrontToBackCanvas::Pixel{});
+    canvas.opaque.assign(std::size_t{canvas.words_per_row} * rows, 0);
+    return canvas;
+}
+
+namespace {
+
+const std::array<float, 256>& opacityTable(std::uint32_t times) {
+    // A shape painted n times over itself lets (1 - opacity)^n through.
+    const auto opacities = [](std::uint32_t repeat) {
+        std::array<float, 256> table{};
+        for (std::size_t level = 0; level < 256; ++level) {
+            const double once = static_cast<double>(level) / 255.0;
+            table[level] = static_cast<float>(1.0 - std::pow(1.0 - once, repeat));
+        }
+        return table;
+    };
+    static const std::array<float, 256> kOnce = opacities(1);
+    if (times == 1) {
+        return kOnce;
+    }
+    thread_local std::uint32_t last_times = 0;
+    thread_local std::array<float, 256> last_table{};
+    if (times != last_times) {
+        last_table = opacities(times);
+        last_times = times;
+    }
+    return last_table;
+}
+
+enum class RowOutcome { kOutside, kHidden, kPainted };
+
+// Paints one row of a shape under the canvas, unless every pixel it reaches is opaque.
+RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
+                         const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy,
+                         Color color, const std::array<float, 256>& opacity_of) {
+    const std::int64_t width = canvas.width;
+    const std::int64_t row = shape_row.y + dy;
+    if (row < 0 || row >= canvas.rows) {
+        return RowOutcome::kOutside;
+    }
+    const std::int64_t extent_begin = std::max<std::int64_t>(shape_row.left + dx, 0);
+    const std::int64_t extent_end = std::min<std::int64_t>(shape_row.right + dx, width);
+    if (extent_begin >= extent_end) {
+        return RowOutcome::kOutside;
+    }
+    std::uint64_t* row_bits =
+        canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
+    if (allOpaque(row_bits, extent_begin, extent_end)) {
+        return RowOutcome::kHidden;
+    }
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    FrontToBackCanvas::Pixel* row_pixels =
+        canvas.pixels.data() + static_cast<std::size_t>(row * width);
+    const CoverageSpan* spans = coverage.spans.data() + shape_row.first;
+    for (std::uint32_t k = 0; k < shape_row.count; ++k) {
+        const CoverageSpan& span = spans[k];
+        const std::int64_t begin = std::max<std::int64_t>(span.x + dx, 0);
+        const std::int64_t end = std::min<std::int64_t>(span.x + dx + span.length, width);
+        if (span.coverage == 0 || begin >= end) {
+            continue;
+        }
+        if (span.coverage == 255) {
+            forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
+                FrontToBackCanvas::Pixel& pixel = row_pixels[column];
+                const float shows = pixel.transmittance;
+                pixel.red += shows * red;
+                pixel.green += shows * green;
+                pixel.blue += shows * blue;
+                pixel.transmittance = 0;
+            });
+            markOpaque(row_bits, begin, end);
+            continue;
+        }
+        const float opacity = opacity_of[span.coverage];
+        forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
+            FrontToBackCanvas::Pixel& pixel = row_pixels[column];
+            const float weight = pixel.transmittance * opacity;
+            pixel.red += weight * red;
+            pixel.green += weight * green;
+            pixel.blue += weight * blue;
+            pixel.transmittance -= weight;
+            if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
+                row_bits[column >> 6] |= std::uint64_t{1} << (column & 63);
+            }
+        });
+    }
+    return RowOutcome::kPainted;
+}
+
+}  // namespace
+
+void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                std::int64_t dy, Color color, std::uint32_t times) {
+    const std::array<float, 256>& opacity_of = opacityTable(times);
+    for (const CoverageRow& shape_row : coverage.rows) {
+        paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of);
+    }
+}
+
+void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                     std::int64_t dy, Color color, OpenRows& open) {
+    if (!open.known) {
+        open.rows.resize(coverage.rows.size());
+        for (std::uint32_t k = 0; k < open.rows.size(); ++k) {
+            open.rows[k] = k;
+        }
+        open.known = true;
+    }
+    const std::array<float, 256>& opacity_of = opacityTable(1);
+    // Rows are disjoint, so their order does not matter and a hidden row can be swapped out.
+    for (std::size_t k = 0; k < open.rows.size();) {
+        const RowOutcome outcome =
+            paintRowUnder(canvas, coverage, coverage.rows[open.rows[k]], dx, dy, color, opacity_of);
+        if (outcome == RowOutcome::kPainted) {
+            ++k;
+        } else {
+            open.rows[k] = open.rows.back();
+            open.rows.pop_back();
+        }
+    }
+}
+
+void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band) {
+    const float red = background.red;
+    const float green = background.green;
+    const float blue = background.blue;
+    const std::size_t count = std::size_t{canvas.width} * std::min(canvas.rows, band.rows);
+    std::uint8_t* out = band.rgb.data();
+    for (std::size_t i = 0; i < count; ++i, out += 3) {
+        const FrontToBackCanvas::Pixel& pixel = canvas.pixels[i];
+        out[0] = toByte(pixel.red + pixel.transmittance * red);
+        out[1] = toByte(pixel.green + pixel.transmittance * green);
+        out[2] = toByte(pixel.blue + pixel.transmittance * blue);
+    }
+    band.dirty_begin = 0;
+    band.dirty_end = std::min(canvas.rows, band.rows);
+}
+
+}  // namespace loopfinder

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "report/raster/canvas_band.h"
+#include "report/raster/color.h"
+#include "report/raster/coverage_spans.h"
+
+namespace loopfinder {
+
+// A canvas painted in reverse drawing order: each shape goes under everything painted so far.
+// Per pixel it keeps the colour gathered from the shapes above and how much of whatever lies
+// below still shows through. A fully covered pixel lets nothing through, so the shapes drawn
+// before it there cost nothing at all: in a picture where loop after loop is drawn over the
+// same nodes, most of the earlier painting is never seen.
+//
+// The result equals painting every shape in drawing order, each at its coverage over what is
+// below, computed exactly and rounded once per pixel at the end. A pixel also counts as opaque
+// once what lies below can no longer change its rounded colour.
+struct FrontToBackCanvas {
+    struct Pixel {
+        float red = 0;
+        float green = 0;
+        float blue = 0;
+        float transmittance = 1;
+    };
+    std::uint32_t width = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t words_per_row = 0;
+    std::vector<Pixel> pixels;
+    std::vector<std::uint64_t> opaque;  // one bit per pixel: nothing below shows any more
+};
+
+FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
+
+// Paints the spans, shifted by (dx, dy), under what the canvas already holds; `times` paints
+// the same shape that many times over itself.
+void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                std::int64_t dy, Color color, std::uint32_t times = 1);
+
+// The rows of one shape at one place that may still show: once a row lies wholly under opaque
+// pixels it stays hidden, so a shape painted again and again at the same place (a node marker
+// redrawn by every loop through it) soon costs only its few rows that still show.
+struct OpenRows {
+    bool known = false;
+    std::vector<std::uint32_t> rows;  // indexes into Coverage::rows
+};
+
+// As paintUnder, for a shape that is always painted at the same place with the same `open`.
+void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                     std::int64_t dy, Color color, OpenRows& open);
+
+// Puts `background` under everything and writes the rounded result into the top rows of band.
+void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);
+
+}  // namespace loopfinder

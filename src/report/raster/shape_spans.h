@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "report/layout/chart_mapping.h"
+#include "report/raster/coverage_spans.h"
+
+namespace loopfinder {
+
+// Appends the coverage of a straight stroke `width` pixels wide from pixel a to pixel b: the
+// quadrilateral whose corners lie width/2 to either side of a and b along the segment's normal,
+// each corner rounded to whole pixels (halves away from zero), with flat ends. Corners sit on
+// pixel boundaries, so an axis-parallel stroke has crisp sides. Equal ends draw nothing.
+bool strokeSpans(FT_Library library, PixelPoint a, PixelPoint b, std::uint32_t width,
+                 const PixelBox& clip, CoverageSpans& out);
+
+// Appends the coverage of a filled disc of `radius` pixels about the centre of pixel (0, 0).
+bool discSpans(FT_Library library, double radius, CoverageSpans& out);
+
+}  // namespace loopfinder

@@ -1,0 +1,250 @@
+#include "report/text/text_draw.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace loopfinder {
+
+namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+// Outline coordinates must stay well inside FreeType's ±32767-pixel raster range; glyphs reach
+// at most a few ems from their origin.
+constexpr float kLargestSize = 4096.0f;
+// The text box is 1.24 em high, with 0.24 em of it above the em square.
+constexpr float kBoxPerEm = 1.24f;
+constexpr float kHeadroomPerEm = 0.24f;
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// Decodes the character that starts at `at` and moves past it. A byte that does not start a
+// well-formed sequence (overlong, surrogate, beyond U+10FFFF, truncated, stray continuation)
+// stands for U+FFFD on its own, and decoding resumes at the next byte.
+char32_t nextCharacter(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    std::size_t length = 0;
+    char32_t value = 0;
+    unsigned char second_min = 0x80;
+    unsigned char second_max = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        if (lead == 0xE0) {
+            second_min = 0xA0;
+        } else if (lead == 0xED) {
+            second_max = 0x9F;
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        if (lead == 0xF0) {
+            second_min = 0x90;
+        } else if (lead == 0xF4) {
+            second_max = 0x8F;
+        }
+    }
+    if (length == 0 || text.size() - at < length || byte(1) < second_min || byte(1) > second_max) {
+        ++at;
+        return kReplacementCharacter;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!isContinuation(byte(k))) {
+            ++at;
+            return kReplacementCharacter;
+        }
+        value = (value << 6) | (byte(k) & 0x3F);
+    }
+    at += length;
+    return value;
+}
+
+std::string describeGlyph(FT_UInt glyph, char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    return "glyph " + std::to_string(glyph) + " (for " + code + ")";
+}
+
+float fontUnitsToPixels(FT_Pos value, float em, float units_per_em) {
+    return static_cast<float>(value) * em / units_per_em;
+}
+
+std::optional<DrawError> openFace(TextRenderer& renderer) {
+    if (renderer.face) {
+        return std::nullopt;
+    }
+    if (renderer.face_error) {
+        return renderer.face_error;
+    }
+    std::variant<FontFile, DrawError> found = findSansSerifFont();
+    if (auto* error = std::get_if<DrawError>(&found)) {
+        renderer.face_error = std::move(*error);
+        return renderer.face_error;
+    }
+    const FontFile& font = std::get<FontFile>(found);
+    std::variant<FreeTypeFace, DrawError> loaded = loadFontFace(renderer.library, font);
+    if (auto* error = std::get_if<DrawError>(&loaded)) {
+        renderer.face_error = std::move(*error);
+        return renderer.face_error;
+    }
+    FreeTypeFace& face = std::get<FreeTypeFace>(loaded);
+    // Glyphs are scaled from font units by hand, which a bitmap-only font does not have.
+    if (!FT_IS_SCALABLE(face.get()) || face->units_per_EM == 0) {
+        renderer.face_error = DrawError{"the font \"" + font.path + "\" has no glyph outlines"};
+        return renderer.face_error;
+    }
+    renderer.replacement_glyph = FT_Get_Char_Index(face.get(), kReplacementCharacter);
+    renderer.face = std::move(face);
+    return std::nullopt;
+}
+
+// Rasterises the glyph into a square of `square` pixels whose top edge lies one em above the
+// glyph's origin and whose left edge passes through it. The bitmap ignores where the pen is
+// inside its pixel, which is what lets one bitmap serve every use of the glyph at this size.
+std::variant<RenderedGlyph, DrawError> renderGlyph(const TextRenderer& renderer, FT_UInt glyph,
+                                                   char32_t character, float em,
+                                                   std::int32_t square) {
+    FT_Face face = renderer.face.get();
+    const FT_Error error =
+        FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    if (error != 0) {
+        return DrawError{"cannot load " + describeGlyph(glyph, character) +
+                         " of the font: " + describeFreeTypeError(error)};
+    }
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return DrawError{"cannot render " + describeGlyph(glyph, character) +
+                         " of the font: it is not an outline"};
+    }
+    // Font units (y up) to 26.6 square pixels (y down). The slot's points are scratch space
+    // that the next load overwrites, so they are mapped in place.
+    const double em_pixels = em;
+    const double units_per_em = face->units_per_EM;
+    FT_Outline& outline = slot->outline;
+    for (short k = 0; k < outline.n_points; ++k) {
+        FT_Vector& point = outline.points[k];
+        point.x = std::lround(static_cast<double>(point.x) * em_pixels / units_per_em * 64.0);
+        point.y = std::lround(
+            (em_pixels - static_cast<double>(point.y) * em_pixels / units_per_em) * 64.0);
+    }
+    RenderedGlyph rendered;
+    if (!renderOutlineSpans(renderer.library, outline, PixelBox{0, 0, square, square},
+                            rendered.coverage.spans)) {
+        return DrawError{"cannot render " + describeGlyph(glyph, character) +
+                         " of the font: FreeType's rasteriser refused its outline"};
+    }
+    indexCoverageRows(rendered.coverage);
+    rendered.advance =
+        fontUnitsToPixels(slot->advance.x, em, static_cast<float>(face->units_per_EM));
+    return rendered;
+}
+
+}  // namespace
+
+TextRenderer makeTextRenderer(FT_Library library) {
+    TextRenderer renderer;
+    renderer.library = library;
+    return renderer;
+}
+
+std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view text,
+                                    std::int64_t anchor_x, std::int64_t anchor_y, float size,
+                                    std::int64_t right_limit, std::vector<PlacedGlyph>& out) {
+    if (!(size > 0.0f && size <= kLargestSize)) {
+        return DrawError{"the text size " + std::to_string(size) + " is out of range"};
+    }
+    if (auto error = openFace(renderer)) {
+        return error;
+    }
+    FT_Face face = renderer.face.get();
+    const float em = size / kBoxPerEm;
+    const auto square = static_cast<std::int32_t>(std::floor(size));
+    const std::int64_t top = anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
+    const float units_per_em = static_cast<float>(face->units_per_EM);
+    const std::uint64_t size_key = std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32;
+
+    float pen = static_cast<float>(anchor_x);
+    FT_UInt previous = 0;
+    bool has_previous = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t character = nextCharacter(text, at);
+        FT_UInt glyph = FT_Get_Char_Index(face, character);
+        if (glyph == 0) {
+            glyph = renderer.replacement_glyph;
+            if (glyph == 0) {
+                continue;
+            }
+        }
+        if (has_previous) {
+            FT_Vector kerning{};
+            if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNSCALED, &kerning) == 0) {
+                pen += fontUnitsToPixels(kerning.x, em, units_per_em);
+            }
+        }
+        // Ink left of a square is cut off, and advances outweigh kerning so pens only move
+        // rightwards: once a square starts past the band's right edge, nothing further shows.
+        const float left_edge = std::trunc(pen);
+        if (left_edge >= static_cast<float>(right_limit)) {
+            break;
+        }
+
+        auto cached = renderer.glyphs.find(size_key | glyph);
+        if (cached == renderer.glyphs.end()) {
+            std::variant<RenderedGlyph, DrawError> rendered =
+                renderGlyph(renderer, glyph, character, em, square);
+            if (auto* error = std::get_if<DrawError>(&rendered)) {
+                return std::move(*error);
+            }
+            cached = renderer.glyphs
+                         .emplace(size_key | glyph, std::move(std::get<RenderedGlyph>(rendered)))
+                         .first;
+        }
+        // A square wholly left of the picture paints nothing, and its pen may lie beyond the
+        // range of a pixel coordinate.
+        if (left_edge + static_cast<float>(square) > 0.0f) {
+            out.push_back(
+                PlacedGlyph{&cached->second.coverage, static_cast<std::int64_t>(left_edge), top});
+        }
+        pen += cached->second.advance;
+        previous = glyph;
+        has_previous = true;
+    }
+    return std::nullopt;
+}
+
+std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std::string_view text,
+                                  std::int64_t anchor_x, std::int64_t anchor_y, float size,
+                                  Color color) {
+    // The picture is drawn band by band; a text none of whose rows lies in this band needs no
+    // glyph at all here.
+    const float em = size / kBoxPerEm;
+    const std::int64_t top = anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
+    if (size > 0.0f && size <= kLargestSize &&
+        (top >= band.first_row + std::int64_t{band.rows} ||
+         top + static_cast<std::int64_t>(std::floor(size)) <= band.first_row)) {
+        return std::nullopt;
+    }
+    thread_local std::vector<PlacedGlyph> placed;
+    placed.clear();
+    std::optional<DrawError> failure =
+        layOutText(renderer, text, anchor_x, anchor_y, size, band.width, placed);
+    for (const PlacedGlyph& glyph : placed) {
+        paintSpans(band, glyph.coverage->spans, glyph.left, glyph.top, color);
+    }
+    return failure;
+}
+
+}  // namespace loopfinder

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "report/draw_error.h"
+#include "report/raster/canvas_band.h"
+#include "report/raster/color.h"
+#include "report/raster/coverage_spans.h"
+#include "report/text/font_face.h"
+
+namespace loopfinder {
+
+// A glyph as drawn at one text size: its coverage relative to the top-left corner of its
+// square, and how far it moves the pen, in pixels.
+struct RenderedGlyph {
+    Coverage coverage;
+    float advance = 0;
+};
+
+// Everything text drawing keeps between texts. The face is looked up and opened by the first
+// drawText, so a run that draws no text never starts Fontconfig.
+struct TextRenderer {
+    FT_Library library = nullptr;         // not owned
+    FreeTypeFace face;                    // null until the first text is drawn
+    std::optional<DrawError> face_error;  // why the face could not be had, once that is known
+    FT_UInt replacement_glyph = 0;        // the face's glyph for U+FFFD; 0 when it has none
+    // Keyed by the bits of the text size (high half) and the glyph index (low half).
+    std::unordered_map<std::uint64_t, RenderedGlyph> glyphs;
+};
+
+TextRenderer makeTextRenderer(FT_Library library);
+
+// One glyph of a laid-out text: its cached coverage and the top-left corner of its square.
+struct PlacedGlyph {
+    const Coverage* coverage = nullptr;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+};
+
+// Works out where each glyph of a line of UTF-8 text goes, rendering glyphs the cache lacks,
+// and appends the glyphs that can show left of column `right_limit`. On a failing glyph it
+// stops, with the glyphs before it appended.
+std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view text,
+                                    std::int64_t anchor_x, std::int64_t anchor_y, float size,
+                                    std::int64_t right_limit, std::vector<PlacedGlyph>& out);
+
+// Draws one line of UTF-8 text whose box has its top-left corner at the anchor, in picture
+// coordinates, `size` pixels high. Each glyph is cut to its own size × size square; whatever
+// falls outside the band is dropped. A failing glyph stops the text, leaving the glyphs before
+// it painted.
+std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std::string_view text,
+                                  std::int64_t anchor_x, std::int64_t anchor_y, float size,
+                                  Color color);
+
+}  // namespace loopfinder
