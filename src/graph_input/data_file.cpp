@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -99,22 +100,24 @@ std::optional<std::string> readWholeFile(const std::string& file_path) {
     return content;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void stopOnBadNumber(NumberError error,
-                                                            std::source_location where) {
-    std::string message = "expected a number, found an error: ";
-    message += numberErrorText(error);
-    fatalStop(message, where);
-}
-
-// A bad number stops the run at the position of the caller, so each call site below tells
-// which kind of piece was bad.
-inline NodeId expectNumber(std::string_view piece,
-                           std::source_location where = std::source_location::current()) {
+// Keeps the first number that does not parse, with the position of the parse that met it, and
+// answers whether `piece` was read into `value`. Each call site below is a kind of piece.
+[[gnu::noinline]] bool readNumber(std::string_view piece, NodeId& value,
+                                  std::optional<NumberFailure>& failure,
+                                  std::source_location where = std::source_location::current()) {
     const ParsedNumber parsed = parseNumber(piece);
     if (!parsed.ok) [[unlikely]] {
-        stopOnBadNumber(parsed.error, where);
+        failure = NumberFailure{parsed.error, where};
+        return false;
     }
-    return parsed.value;
+    value = parsed.value;
+    return true;
+}
+
+[[noreturn]] void stopOnBadNumber(const NumberFailure& failure) {
+    std::string message = "expected a number, found an error: ";
+    message += numberErrorText(failure.error);
+    fatalStop(message, failure.where);
 }
 
 // Where each piece of an id list ends: the positions of its separators, then its own end.
@@ -170,47 +173,208 @@ const char* findPieceEnds(const char* list, const char* line_end, const char* re
     return at;
 }
 
-// Reads the comma-separated list at `list` into `ids`, left to right, up to the first ':' or
+// Appends the comma-separated list at `list` to `ids`, left to right, up to the first ':' or
 // `line_end`; k commas give k + 1 pieces, empty ones included. Short plain pieces take the
-// quick path; any other goes to `parse`, which gives its value or stops the run at the
-// caller's own position.
+// quick path; any other goes to `parse`, which reads it by the full rule or keeps it as the
+// failure and answers false, which ends the list there.
 template <typename Parse>
-void readIdList(const char* list, const char* line_end, const char* readable_end, PieceEnds& ends,
+bool readIdList(const char* list, const char* line_end, const char* readable_end, PieceEnds& ends,
                 std::vector<NodeId>& ids, Parse&& parse) {
     findPieceEnds(list, line_end, readable_end, ',', ':', ends);
-    ids.resize(ends.size());
+    const std::size_t first = ids.size();
+    ids.resize(first + ends.size());
+    NodeId* const out = ids.data() + first;
     const char* piece = list;
     for (std::size_t k = 0; k < ends.size(); ++k) {
         const auto length = static_cast<std::size_t>(ends[k] - piece);
-        if (!readShortNumber(piece, length, readable_end, ids[k])) {
-            ids[k] = parse(std::string_view(piece, length));
+        if (!readShortNumber(piece, length, readable_end, out[k]) &&
+            !parse(std::string_view(piece, length), out[k])) {
+            return false;
         }
         piece = ends[k] + 1;
     }
+    return true;
 }
 
-// A node line whose first colon is at `first_colon`; without a colon, the whole line is the
-// id and the neighbour list is one empty piece. The list ends at a second colon, if any.
-Node parseNodeLine(std::string_view line, std::size_t first_colon, const char* readable_end,
-                   PieceEnds& ends) {
-    const std::string_view id = line.substr(0, first_colon);
+// Everything the lines read so far have given, and scratch space that is reused from line to
+// line so that a large file costs no allocation per line.
+struct ListReader {
+    NodeList nodes;
+    Chain chain;
+    PieceEnds ends;
+    std::optional<NumberFailure> failure;
+};
+
+// The id of a node line whose first colon is at `first_colon`; without a colon, the whole line
+// is the id.
+bool readNodeId(std::string_view line, std::size_t first_colon, const char* readable_end,
+                NodeId& id, std::optional<NumberFailure>& failure) {
+    const std::string_view piece = line.substr(0, first_colon);
+    return readShortNumber(piece.data(), piece.size(), readable_end, id) ||
+           readNumber(piece, id, failure);
+}
+
+// The neighbour list of a node line, appended to `ids`; without a colon it is one empty
+// piece. The list ends at a second colon, if any.
+bool readNeighbours(std::string_view line, std::size_t first_colon, const char* readable_end,
+                    PieceEnds& ends, std::vector<NodeId>& ids,
+                    std::optional<NumberFailure>& failure) {
     const char* const line_end = line.data() + line.size();
-    Node node;
-    if (!readShortNumber(id.data(), id.size(), readable_end, node.id)) {
-        node.id = expectNumber(id);
-    }
     const char* const list = first_colon < line.size() ? line.data() + first_colon + 1 : line_end;
-    readIdList(list, line_end, readable_end, ends, node.neighbors,
-               [](std::string_view piece) { return expectNumber(piece); });
-    return node;
+    return readIdList(list, line_end, readable_end, ends, ids,
+                      [&failure](std::string_view piece, NodeId& value) {
+                          return readNumber(piece, value, failure);
+                      });
 }
 
 // A chain line holds no colon, so its list runs to the line's end.
-Chain parseChainLine(std::string_view line, const char* readable_end, PieceEnds& ends) {
-    Chain chain;
-    readIdList(line.data(), line.data() + line.size(), readable_end, ends, chain,
-               [](std::string_view piece) { return expectNumber(piece); });
-    return chain;
+bool readChain(std::string_view line, const char* readable_end, PieceEnds& ends, Chain& chain,
+               std::optional<NumberFailure>& failure) {
+    chain.clear();
+    return readIdList(line.data(), line.data() + line.size(), readable_end, ends, chain,
+                      [&failure](std::string_view piece, NodeId& value) {
+                          return readNumber(piece, value, failure);
+                      });
+}
+
+// A node line's record goes straight into the node list's flat arrays.
+bool readNodeLine(ListReader& reader, std::string_view line, std::size_t first_colon,
+                  const char* readable_end) {
+    NodeId id = 0;
+    if (!readNodeId(line, first_colon, readable_end, id, reader.failure) ||
+        !readNeighbours(line, first_colon, readable_end, reader.ends, reader.nodes.neighbor_ids,
+                        reader.failure)) {
+        return false;
+    }
+    reader.nodes.ids.push_back(id);
+    reader.nodes.neighbor_ends.push_back(reader.nodes.neighbor_ids.size());
+    return true;
+}
+
+// Reads the lines of `text`, which ends where a line ends, until the first bad number. Bytes
+// from the end of `text` up to `readable_end` may be loaded but never count.
+void readLines(ListReader& reader, std::string_view text, const char* readable_end) {
+    // Lines are a hundred bytes or so; memchr finds their ends faster than a byte loop.
+    for (;;) {
+        const std::size_t line_end = text.find('\n');
+        const std::string_view line = text.substr(0, line_end);
+        if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+            if (!readNodeLine(reader, line, colon, readable_end)) {
+                return;
+            }
+        } else if (line.find(',') != std::string_view::npos) {
+            if (!readChain(line, readable_end, reader.ends, reader.chain, reader.failure)) {
+                return;
+            }
+        }
+        if (line_end == std::string_view::npos) {
+            return;
+        }
+        text.remove_prefix(line_end + 1);
+    }
+}
+
+// Room for the node list of a text of `size` bytes, so that its arrays are never copied while
+// they grow. A node line takes at least four bytes ("1:2" and its line feed) and each neighbour
+// at least two, so this bounds what any text can need. Pages that are reserved but never
+// written cost address space only; a bound beyond what the machine could hold is not asked for.
+void reserveForText(NodeList& nodes, std::size_t size) {
+    const std::size_t records = size / 4 + 1;
+    const std::size_t neighbours = size / 2 + 1;
+    const auto pages = ::sysconf(_SC_PHYS_PAGES);
+    const auto page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) {
+        return;
+    }
+    const std::size_t bytes = (records * 2 + neighbours) * sizeof(NodeId);
+    if (bytes / 2 > static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page_size)) {
+        return;
+    }
+    nodes.ids.reserve(records);
+    nodes.neighbor_ends.reserve(records);
+    nodes.neighbor_ids.reserve(neighbours);
+}
+
+// The bytes of a data file are read in pieces into one buffer, and each run of whole lines is
+// checked and parsed while it is still in the cache; only an unfinished line is carried over
+// to the next piece. A line feed is never part of a multi-byte sequence, so a text is valid
+// UTF-8 exactly when each of its runs of whole lines is. `read(into, room)` gives the number of
+// bytes it put at `into`, 0 at the end, or a negative number when the file cannot be read.
+constexpr std::size_t kReadPiece = 256 * 1024;
+
+template <typename Read>
+DataFileLists readData(Read&& read, std::size_t piece_size, std::size_t size_hint) {
+    ListReader reader;
+    reserveForText(reader.nodes, size_hint);
+    std::vector<char> buffer(std::max<std::size_t>(piece_size, 1));
+    std::size_t held = 0;  // bytes of an unfinished line at the front of the buffer
+    bool valid = true;
+    for (;;) {
+        if (held == buffer.size()) {
+            buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+        }
+        const std::ptrdiff_t got = read(buffer.data() + held, buffer.size() - held);
+        if (got < 0) {
+            return {};
+        }
+        if (got == 0) {
+            const std::string_view last_line(buffer.data(), held);
+            valid = isValidUtf8(last_line);
+            if (valid && !reader.failure) {
+                readLines(reader, last_line, last_line.data() + last_line.size());
+            }
+            break;
+        }
+        const std::size_t filled = held + static_cast<std::size_t>(got);
+        const void* const feed = ::memrchr(buffer.data() + held, '\n', filled - held);
+        held = filled;
+        if (feed == nullptr) {
+            continue;
+        }
+        const auto whole = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer.data());
+        const std::string_view lines(buffer.data(), whole);
+        if (!isValidUtf8(lines)) {
+            valid = false;
+            break;
+        }
+        // After a bad number the rest is only checked: it decides between the stop and an
+        // unreadable file.
+        if (!reader.failure) {
+            readLines(reader, lines, buffer.data() + filled);
+        }
+        held = filled - (whole + 1);
+        std::memmove(buffer.data(), buffer.data() + whole + 1, held);
+    }
+    if (!valid) {
+        return {};
+    }
+    return {std::move(reader.nodes), std::move(reader.chain), reader.failure};
+}
+
+DataFileLists readDataFile(const std::string& file_path) {
+    if (file_path.find('\0') != std::string::npos) {
+        return {};  // no file has such a name; c_str() would name another one
+    }
+    const FileDescriptor file(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return {};
+    }
+    const std::size_t size =
+        S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return readData(
+        [&file](char* into, std::size_t room) -> std::ptrdiff_t {
+            for (;;) {
+                const ssize_t got = ::read(file.get(), into, room);
+                if (got >= 0 || errno != EINTR) {
+                    return got;
+                }
+            }
+        },
+        kReadPiece, size);
 }
 
 }  // namespace
@@ -224,40 +388,55 @@ std::string readFileString(const std::string& file_path) {
 }
 
 Node extractNodeFromData(std::string_view dataBlob) {
+    const char* const readable_end = dataBlob.data() + dataBlob.size();
+    const std::size_t colon = dataBlob.find(':');
     PieceEnds ends;
-    return parseNodeLine(dataBlob, dataBlob.find(':'), dataBlob.data() + dataBlob.size(), ends);
+    std::optional<NumberFailure> failure;
+    Node node;
+    if (!readNodeId(dataBlob, colon, readable_end, node.id, failure) ||
+        !readNeighbours(dataBlob, colon, readable_end, ends, node.neighbors, failure)) {
+        stopOnBadNumber(*failure);
+    }
+    return node;
 }
 
 Chain extractPathFromData(std::string_view dataBlob) {
     PieceEnds ends;
-    return parseChainLine(dataBlob, dataBlob.data() + dataBlob.size(), ends);
+    std::optional<NumberFailure> failure;
+    Chain chain;
+    if (!readChain(dataBlob, dataBlob.data() + dataBlob.size(), ends, chain, failure)) {
+        stopOnBadNumber(*failure);
+    }
+    return chain;
 }
 
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
-    const char* const text_end = text.data() + text.size();
-    NodeList nodes;
-    Chain chain;
-    PieceEnds ends;
-    // Lines are a hundred bytes or so; memchr finds their ends faster than a byte loop.
-    for (;;) {
-        const std::size_t line_end = text.find('\n');
-        const std::string_view line = text.substr(0, line_end);
-        if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-            nodes.push_back(parseNodeLine(line, colon, text_end, ends));
-        } else if (line.find(',') != std::string_view::npos) {
-            chain = parseChainLine(line, text_end, ends);
-        }
-        if (line_end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(line_end + 1);
+    ListReader reader;
+    reserveForText(reader.nodes, text.size());
+    readLines(reader, text, text.data() + text.size());
+    if (reader.failure) {
+        stopOnBadNumber(*reader.failure);
     }
-    return {std::move(nodes), std::move(chain)};
+    return {std::move(reader.nodes), std::move(reader.chain)};
+}
+
+DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size) {
+    return readData(
+        [&bytes, piece_size](char* into, std::size_t room) -> std::ptrdiff_t {
+            const std::size_t size = std::min({room, piece_size, bytes.size()});
+            std::memcpy(into, bytes.data(), size);
+            bytes.remove_prefix(size);
+            return static_cast<std::ptrdiff_t>(size);
+        },
+        piece_size, bytes.size());
 }
 
 std::pair<NodeList, Chain> extractListData(const std::string& file_path) {
-    const std::string text = readFileString(file_path);
-    return extractListDataFromText(text);
+    DataFileLists lists = readDataFile(file_path);
+    if (lists.failure) {
+        stopOnBadNumber(*lists.failure);
+    }
+    return {std::move(lists.nodes), std::move(lists.chain)};
 }
 
 }  // namespace loopfinder
