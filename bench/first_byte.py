@@ -5,7 +5,8 @@
 
 Starts PROGRAM RUNS times with standard output a pipe, reads until the first byte arrives,
 then stops it, so that what it does after the first write does not count. Prints each run's
-seconds and their median.
+seconds from start to first byte and the processor seconds (user + system) the program had
+used by then, and their medians. On a busy machine the processor seconds vary less.
 """
 import os
 import signal
@@ -21,8 +22,9 @@ def first_byte_seconds(program):
     child.stdout.read(1)
     elapsed = time.monotonic() - start
     child.send_signal(signal.SIGKILL)
-    child.wait()
-    return elapsed
+    _, _, usage = os.wait4(child.pid, 0)
+    child.returncode = -signal.SIGKILL
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -30,10 +32,11 @@ def main():
         sys.exit(__doc__)
     runs = int(sys.argv[1])
     program = os.path.abspath(sys.argv[2])
-    times = [first_byte_seconds(program) for _ in range(runs)]
-    for seconds in times:
-        print(f"{seconds:.3f}")
-    print(f"median {statistics.median(times):.3f} s")
+    runs = [first_byte_seconds(program) for _ in range(runs)]
+    for wall, cpu in runs:
+        print(f"{wall:.3f} s, cpu {cpu:.3f} s")
+    print(f"median {statistics.median(r[0] for r in runs):.3f} s, "
+          f"cpu {statistics.median(r[1] for r in runs):.3f} s")
 
 
 if __name__ == "__main__":

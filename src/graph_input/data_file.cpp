@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/fatal_stop.h"
+#include "graph_input/line_marks.h"
 #include "graph_input/number_parse.h"
 #include "graph_input/utf8_check.h"
 
@@ -120,130 +121,94 @@ std::optional<std::string> readWholeFile(const std::string& file_path) {
     fatalStop(message, failure.where);
 }
 
-// Where each piece of an id list ends: the positions of its separators, then its own end.
-// Reused from line to line, so that a large file costs no allocation for it.
-using PieceEnds = std::vector<const char*>;
-
-// The high bit of every zero byte of `word`, and of no other; no carry crosses a byte.
-std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-    constexpr std::uint64_t kHigh = 0x8080808080808080;
-    return ~(((word & kLow7) + kLow7) | word) & kHigh;
-}
-
-// Fills `ends` for the id list that starts at `list` and runs to the first `terminator` or
-// to `line_end`, and returns where it ends. Separators and terminator are found eight bytes
-// at a time, in one sweep, so that finding the next piece never waits for the reading of the
-// one before. Bytes from `line_end` up to `readable_end` may be loaded but never count.
-const char* findPieceEnds(const char* list, const char* line_end, const char* readable_end,
-                          char separator, char terminator, PieceEnds& ends) {
-    ends.clear();
-    const char* at = list;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-        const std::uint64_t separators = kEveryByte * static_cast<unsigned char>(separator);
-        const std::uint64_t terminators = kEveryByte * static_cast<unsigned char>(terminator);
-        for (; at < line_end && readable_end - at >= 8; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            std::uint64_t matches = zeroBytes(word ^ separators);
-            std::uint64_t stops = zeroBytes(word ^ terminators);
-            if (line_end - at < 8) {
-                stops |= std::uint64_t{0x80} << (8 * (line_end - at));
-            }
-            if (stops != 0) {
-                // Only the separators before the first stop count.
-                matches &= (stops & (0 - stops)) - 1;
-            }
-            for (; matches != 0; matches &= matches - 1) {
-                ends.push_back(at + std::countr_zero(matches) / 8);
-            }
-            if (stops != 0) {
-                ends.push_back(at + std::countr_zero(stops) / 8);
-                return ends.back();
-            }
-        }
-    }
-    for (; at < line_end && *at != terminator; ++at) {
-        if (*at == separator) {
-            ends.push_back(at);
-        }
-    }
-    ends.push_back(at);
-    return at;
-}
-
-// Appends the comma-separated list at `list` to `ids`, left to right, up to the first ':' or
-// `line_end`; k commas give k + 1 pieces, empty ones included. Short plain pieces take the
-// quick path; any other goes to `parse`, which reads it by the full rule or keeps it as the
-// failure and answers false, which ends the list there.
-template <typename Parse>
-bool readIdList(const char* list, const char* line_end, const char* readable_end, PieceEnds& ends,
-                std::vector<NodeId>& ids, Parse&& parse) {
-    findPieceEnds(list, line_end, readable_end, ',', ':', ends);
-    const std::size_t first = ids.size();
-    ids.resize(first + ends.size());
-    NodeId* const out = ids.data() + first;
-    const char* piece = list;
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-        const auto length = static_cast<std::size_t>(ends[k] - piece);
-        if (!readShortNumber(piece, length, readable_end, out[k]) &&
-            !parse(std::string_view(piece, length), out[k])) {
-            return false;
-        }
-        piece = ends[k] + 1;
-    }
-    return true;
-}
-
-// Everything the lines read so far have given, and scratch space that is reused from line to
-// line so that a large file costs no allocation per line.
+// Everything the lines read so far have given, and scratch space that is reused from window to
+// window so that a large file costs no allocation per line.
 struct ListReader {
     NodeList nodes;
     Chain chain;
-    PieceEnds ends;
+    LineMarks marks;
     std::optional<NumberFailure> failure;
 };
 
-// The id of a node line whose first colon is at `first_colon`; without a colon, the whole line
-// is the id.
-bool readNodeId(std::string_view line, std::size_t first_colon, const char* readable_end,
-                NodeId& id, std::optional<NumberFailure>& failure) {
-    const std::string_view piece = line.substr(0, first_colon);
+// One line of a marked window, as positions in it: where it starts and ends, and its first colon
+// (its end when it has none).
+struct MarkedLine {
+    const char* window = nullptr;
+    const LineMarks* marks = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t colon = 0;
+};
+
+// Appends the comma-separated list from `from` to `to` of `line` to `ids`, left to right; k
+// commas give k + 1 pieces, empty ones included. Short plain pieces take the quick path; any
+// other goes to `parse`, which reads it by the full rule or keeps it as the failure and answers
+// false, which ends the list there. Bytes up to `readable_end` may be loaded but never count.
+template <typename Parse>
+bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const char* readable_end,
+                std::vector<NodeId>& ids, Parse&& parse) {
+    // The commas are taken from the marks one after the other, a word at a time.
+    const std::uint64_t* const commas = line.marks->commas.data();
+    std::size_t word = from / 64;
+    std::uint64_t bits = from < to ? commas[word] & (~std::uint64_t{0} << (from % 64)) : 0;
+    for (;;) {
+        while (bits == 0 && (word + 1) * 64 < to) {
+            bits = commas[++word];
+        }
+        std::size_t end =
+            bits == 0 ? to : word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        end = end < to ? end : to;
+        bits &= bits - 1;
+        const char* const piece = line.window + from;
+        const std::size_t length = end - from;
+        NodeId value = 0;
+        if (!readShortNumber(piece, length, readable_end, value) &&
+            !parse(std::string_view(piece, length), value)) {
+            return false;
+        }
+        ids.push_back(value);
+        if (end == to) {
+            return true;
+        }
+        from = end + 1;
+    }
+}
+
+// The id of a node line: the piece before its first colon.
+bool readNodeId(const MarkedLine& line, const char* readable_end, NodeId& id,
+                std::optional<NumberFailure>& failure) {
+    const std::string_view piece(line.window + line.begin, line.colon - line.begin);
     return readShortNumber(piece.data(), piece.size(), readable_end, id) ||
            readNumber(piece, id, failure);
 }
 
-// The neighbour list of a node line, appended to `ids`; without a colon it is one empty
-// piece. The list ends at a second colon, if any.
-bool readNeighbours(std::string_view line, std::size_t first_colon, const char* readable_end,
-                    PieceEnds& ends, std::vector<NodeId>& ids,
+// The neighbour list of a node line, appended to `ids`: from its first colon to its second
+// colon or its end. Without a colon it is one empty piece.
+bool readNeighbours(const MarkedLine& line, const char* readable_end, std::vector<NodeId>& ids,
                     std::optional<NumberFailure>& failure) {
-    const char* const line_end = line.data() + line.size();
-    const char* const list = first_colon < line.size() ? line.data() + first_colon + 1 : line_end;
-    return readIdList(list, line_end, readable_end, ends, ids,
+    const std::size_t from = line.colon < line.end ? line.colon + 1 : line.end;
+    const std::size_t to = nextMark(line.marks->colons, from, line.end);
+    return readIdList(line, from, to, readable_end, ids,
                       [&failure](std::string_view piece, NodeId& value) {
                           return readNumber(piece, value, failure);
                       });
 }
 
 // A chain line holds no colon, so its list runs to the line's end.
-bool readChain(std::string_view line, const char* readable_end, PieceEnds& ends, Chain& chain,
+bool readChain(const MarkedLine& line, const char* readable_end, Chain& chain,
                std::optional<NumberFailure>& failure) {
     chain.clear();
-    return readIdList(line.data(), line.data() + line.size(), readable_end, ends, chain,
+    return readIdList(line, line.begin, line.end, readable_end, chain,
                       [&failure](std::string_view piece, NodeId& value) {
                           return readNumber(piece, value, failure);
                       });
 }
 
 // A node line's record goes straight into the node list's flat arrays.
-bool readNodeLine(ListReader& reader, std::string_view line, std::size_t first_colon,
-                  const char* readable_end) {
+bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readable_end) {
     NodeId id = 0;
-    if (!readNodeId(line, first_colon, readable_end, id, reader.failure) ||
-        !readNeighbours(line, first_colon, readable_end, reader.ends, reader.nodes.neighbor_ids,
-                        reader.failure)) {
+    if (!readNodeId(line, readable_end, id, reader.failure) ||
+        !readNeighbours(line, readable_end, reader.nodes.neighbor_ids, reader.failure)) {
         return false;
     }
     reader.nodes.ids.push_back(id);
@@ -251,26 +216,49 @@ bool readNodeLine(ListReader& reader, std::string_view line, std::size_t first_c
     return true;
 }
 
-// Reads the lines of `text`, which ends where a line ends, until the first bad number. Bytes
-// from the end of `text` up to `readable_end` may be loaded but never count.
-void readLines(ListReader& reader, std::string_view text, const char* readable_end) {
-    // Lines are a hundred bytes or so; memchr finds their ends faster than a byte loop.
+// Reads the lines of `window`, which ends where a line ends, until the first bad number.
+bool readWindow(ListReader& reader, std::string_view window, const char* readable_end) {
+    markWindow(window, reader.marks);
+    MarkedLine line{window.data(), &reader.marks, 0, 0, 0};
     for (;;) {
-        const std::size_t line_end = text.find('\n');
-        const std::string_view line = text.substr(0, line_end);
-        if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-            if (!readNodeLine(reader, line, colon, readable_end)) {
-                return;
+        line.end = nextMark(reader.marks.feeds, line.begin, window.size());
+        line.colon = nextMark(reader.marks.colons, line.begin, line.end);
+        if (line.colon < line.end) {
+            if (!readNodeLine(reader, line, readable_end)) {
+                return false;
             }
-        } else if (line.find(',') != std::string_view::npos) {
-            if (!readChain(line, readable_end, reader.ends, reader.chain, reader.failure)) {
-                return;
+        } else if (nextMark(reader.marks.commas, line.begin, line.end) < line.end) {
+            if (!readChain(line, readable_end, reader.chain, reader.failure)) {
+                return false;
             }
         }
-        if (line_end == std::string_view::npos) {
+        if (line.end == window.size()) {
+            return true;
+        }
+        line.begin = line.end + 1;
+    }
+}
+
+// Reads the lines of `text` until the first bad number, in windows of whole lines small enough
+// for their marks to stay in the cache. Bytes from the end of `text` up to `readable_end` may be
+// loaded but never count.
+void readLines(ListReader& reader, std::string_view text, const char* readable_end) {
+    constexpr std::size_t kWindow = 32 * 1024;
+    for (;;) {
+        std::size_t cut = text.size();
+        if (text.size() > kWindow) {
+            cut = text.rfind('\n', kWindow);
+            if (cut == std::string_view::npos) {
+                cut = std::min(text.find('\n', kWindow), text.size());
+            }
+        }
+        if (!readWindow(reader, text.substr(0, cut), readable_end)) {
             return;
         }
-        text.remove_prefix(line_end + 1);
+        if (cut == text.size()) {
+            return;
+        }
+        text.remove_prefix(cut + 1);
     }
 }
 
@@ -293,6 +281,11 @@ void reserveForText(NodeList& nodes, std::size_t size) {
     nodes.ids.reserve(records);
     nodes.neighbor_ends.reserve(records);
     nodes.neighbor_ids.reserve(neighbours);
+    adviseHugePages(reinterpret_cast<char*>(nodes.ids.data()), records * sizeof(NodeId));
+    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ends.data()),
+                    records * sizeof(std::size_t));
+    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ids.data()),
+                    neighbours * sizeof(NodeId));
 }
 
 // The bytes of a data file are read in pieces into one buffer, and each run of whole lines is
@@ -377,6 +370,12 @@ DataFileLists readDataFile(const std::string& file_path) {
         kReadPiece, size);
 }
 
+// A single line, marked on its own.
+MarkedLine markLine(std::string_view line, LineMarks& marks) {
+    markWindow(line, marks);
+    return {line.data(), &marks, 0, line.size(), nextMark(marks.colons, 0, line.size())};
+}
+
 }  // namespace
 
 std::string readFileString(const std::string& file_path) {
@@ -389,22 +388,23 @@ std::string readFileString(const std::string& file_path) {
 
 Node extractNodeFromData(std::string_view dataBlob) {
     const char* const readable_end = dataBlob.data() + dataBlob.size();
-    const std::size_t colon = dataBlob.find(':');
-    PieceEnds ends;
+    LineMarks marks;
+    const MarkedLine line = markLine(dataBlob, marks);
     std::optional<NumberFailure> failure;
     Node node;
-    if (!readNodeId(dataBlob, colon, readable_end, node.id, failure) ||
-        !readNeighbours(dataBlob, colon, readable_end, ends, node.neighbors, failure)) {
+    if (!readNodeId(line, readable_end, node.id, failure) ||
+        !readNeighbours(line, readable_end, node.neighbors, failure)) {
         stopOnBadNumber(*failure);
     }
     return node;
 }
 
 Chain extractPathFromData(std::string_view dataBlob) {
-    PieceEnds ends;
+    LineMarks marks;
+    const MarkedLine line = markLine(dataBlob, marks);
     std::optional<NumberFailure> failure;
     Chain chain;
-    if (!readChain(dataBlob, dataBlob.data() + dataBlob.size(), ends, chain, failure)) {
+    if (!readChain(line, dataBlob.data() + dataBlob.size(), chain, failure)) {
         stopOnBadNumber(*failure);
     }
     return chain;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace loopfinder {
+
+// Where the bytes that give a data text its shape lie in a window of it: bit k of word k / 64
+// is set when byte k is a line feed, a colon or a comma. Found sixteen bytes at a time, so
+// that walking lines and pieces needs no byte-by-byte search.
+struct LineMarks {
+    std::vector<std::uint64_t> feeds;
+    std::vector<std::uint64_t> colons;
+    std::vector<std::uint64_t> commas;
+};
+
+// Marks the bytes of `window`, reusing the storage of `marks`. Bits past its end are clear.
+void markWindow(std::string_view window, LineMarks& marks);
+
+// The first marked position from `from` on and before `limit`, else `limit`. `limit` is at
+// most the size of the window marked.
+inline std::size_t nextMark(const std::vector<std::uint64_t>& marks, std::size_t from,
+                            std::size_t limit) {
+    if (from >= limit) {
+        return limit;
+    }
+    std::size_t word = from / 64;
+    std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        ++word;
+        if (word * 64 >= limit) {
+            return limit;
+        }
+        bits = marks[word];
+    }
+    const std::size_t found = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    return found < limit ? found : limit;
+}
+
+}  // namespace loopfinder
