@@ -101,18 +101,17 @@ std::optional<std::string> readWholeFile(const std::string& file_path) {
     return content;
 }
 
-// Keeps the first number that does not parse, with the position of the parse that met it, and
-// answers whether `piece` was read into `value`. Each call site below is a kind of piece.
-[[gnu::noinline]] bool readNumber(std::string_view piece, NodeId& value,
-                                  std::optional<NumberFailure>& failure,
-                                  std::source_location where = std::source_location::current()) {
+// The value of `piece`; or none, when it does not parse, and then it is kept as the failure with
+// the position of the parse that met it. Each call site below is a kind of piece.
+[[gnu::noinline]] std::optional<NodeId> readNumber(
+    std::string_view piece, std::optional<NumberFailure>& failure,
+    std::source_location where = std::source_location::current()) {
     const ParsedNumber parsed = parseNumber(piece);
     if (!parsed.ok) [[unlikely]] {
         failure = NumberFailure{parsed.error, where};
-        return false;
+        return std::nullopt;
     }
-    value = parsed.value;
-    return true;
+    return parsed.value;
 }
 
 [[noreturn]] void stopOnBadNumber(const NumberFailure& failure) {
@@ -142,8 +141,8 @@ struct MarkedLine {
 
 // Appends the comma-separated list from `from` to `to` of `line` to `ids`, left to right; k
 // commas give k + 1 pieces, empty ones included. Short plain pieces take the quick path; any
-// other goes to `parse`, which reads it by the full rule or keeps it as the failure and answers
-// false, which ends the list there. Bytes up to `readable_end` may be loaded but never count.
+// other goes to `parse`, which reads it by the full rule or keeps it as the failure and gives
+// nothing, which ends the list there. Bytes up to `readable_end` may be loaded but never count.
 template <typename Parse>
 bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const char* readable_end,
                 std::vector<NodeId>& ids, Parse&& parse) {
@@ -162,9 +161,12 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const 
         const char* const piece = line.window + from;
         const std::size_t length = end - from;
         NodeId value = 0;
-        if (!readShortNumber(piece, length, readable_end, value) &&
-            !parse(std::string_view(piece, length), value)) {
-            return false;
+        if (!readShortNumber(piece, length, readable_end, value)) {
+            const std::optional<NodeId> parsed = parse(std::string_view(piece, length));
+            if (!parsed) {
+                return false;
+            }
+            value = *parsed;
         }
         ids.push_back(value);
         if (end == to) {
@@ -178,8 +180,12 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const 
 bool readNodeId(const MarkedLine& line, const char* readable_end, NodeId& id,
                 std::optional<NumberFailure>& failure) {
     const std::string_view piece(line.window + line.begin, line.colon - line.begin);
-    return readShortNumber(piece.data(), piece.size(), readable_end, id) ||
-           readNumber(piece, id, failure);
+    if (readShortNumber(piece.data(), piece.size(), readable_end, id)) {
+        return true;
+    }
+    const std::optional<NodeId> parsed = readNumber(piece, failure);
+    id = parsed.value_or(0);
+    return parsed.has_value();
 }
 
 // The neighbour list of a node line, appended to `ids`: from its first colon to its second
@@ -189,9 +195,7 @@ bool readNeighbours(const MarkedLine& line, const char* readable_end, std::vecto
     const std::size_t from = line.colon < line.end ? line.colon + 1 : line.end;
     const std::size_t to = nextMark(line.marks->colons, from, line.end);
     return readIdList(line, from, to, readable_end, ids,
-                      [&failure](std::string_view piece, NodeId& value) {
-                          return readNumber(piece, value, failure);
-                      });
+                      [&failure](std::string_view piece) { return readNumber(piece, failure); });
 }
 
 // A chain line holds no colon, so its list runs to the line's end.
@@ -199,9 +203,7 @@ bool readChain(const MarkedLine& line, const char* readable_end, Chain& chain,
                std::optional<NumberFailure>& failure) {
     chain.clear();
     return readIdList(line, line.begin, line.end, readable_end, chain,
-                      [&failure](std::string_view piece, NodeId& value) {
-                          return readNumber(piece, value, failure);
-                      });
+                      [&failure](std::string_view piece) { return readNumber(piece, failure); });
 }
 
 // A node line's record goes straight into the node list's flat arrays.
