@@ -146,11 +146,15 @@ struct MarkedLine {
 template <typename Parse>
 bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const char* readable_end,
                 std::vector<NodeId>& ids, Parse&& parse) {
-    // The commas are taken from the marks one after the other, a word at a time.
+    // Room for every piece at once, one more than the commas; then the commas are taken from the
+    // marks one after the other, a word at a time.
     const std::uint64_t* const commas = line.marks->commas.data();
+    const std::size_t first = ids.size();
+    ids.resize(first + 1 + countMarks(commas, from, to));
+    NodeId* out = ids.data() + first;
     std::size_t word = from / 64;
     std::uint64_t bits = from < to ? commas[word] & (~std::uint64_t{0} << (from % 64)) : 0;
-    for (;;) {
+    for (;; ++out) {
         while (bits == 0 && (word + 1) * 64 < to) {
             bits = commas[++word];
         }
@@ -160,15 +164,13 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const 
         bits &= bits - 1;
         const char* const piece = line.window + from;
         const std::size_t length = end - from;
-        NodeId value = 0;
-        if (!readShortNumber(piece, length, readable_end, value)) {
+        if (!readShortNumber(piece, length, readable_end, *out)) {
             const std::optional<NodeId> parsed = parse(std::string_view(piece, length));
             if (!parsed) {
                 return false;
             }
-            value = *parsed;
+            *out = *parsed;
         }
-        ids.push_back(value);
         if (end == to) {
             return true;
         }

@@ -40,4 +40,25 @@ inline std::size_t nextMark(const std::vector<std::uint64_t>& marks, std::size_t
     return found < limit ? found : limit;
 }
 
+// How many positions from `from` on and before `limit` are marked.
+inline std::size_t countMarks(const std::uint64_t* marks, std::size_t from, std::size_t limit) {
+    if (from >= limit) {
+        return 0;
+    }
+    const std::size_t first_word = from / 64;
+    const std::size_t last_word = (limit - 1) / 64;
+    std::size_t count = 0;
+    for (std::size_t word = first_word; word <= last_word; ++word) {
+        std::uint64_t bits = marks[word];
+        if (word == first_word) {
+            bits &= ~std::uint64_t{0} << (from % 64);
+        }
+        if (word == last_word && limit % 64 != 0) {
+            bits &= ~(~std::uint64_t{0} << (limit % 64));
+        }
+        count += static_cast<std::size_t>(std::popcount(bits));
+    }
+    return count;
+}
+
 }  // namespace loopfinder
