@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <source_location>
 #include <vector>
@@ -269,7 +270,8 @@ void readLines(ListReader& reader, std::string_view text, const char* readable_e
 // Room for the node list of a text of `size` bytes, so that its arrays are never copied while
 // they grow. A node line takes at least four bytes ("1:2" and its line feed) and each neighbour
 // at least two, so this bounds what any text can need. Pages that are reserved but never
-// written cost address space only; a bound beyond what the machine could hold is not asked for.
+// written cost address space only. A bound beyond a quarter of the machine's memory is not asked
+// for, nor is one the system refuses: the arrays then grow as they go.
 void reserveForText(NodeList& nodes, std::size_t size) {
     const std::size_t records = size / 4 + 1;
     const std::size_t neighbours = size / 2 + 1;
@@ -279,12 +281,17 @@ void reserveForText(NodeList& nodes, std::size_t size) {
         return;
     }
     const std::size_t bytes = (records * 2 + neighbours) * sizeof(NodeId);
-    if (bytes / 2 > static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page_size)) {
+    if (bytes / 8 > static_cast<std::size_t>(pages) / 32 * static_cast<std::size_t>(page_size)) {
         return;
     }
-    nodes.ids.reserve(records);
-    nodes.neighbor_ends.reserve(records);
-    nodes.neighbor_ids.reserve(neighbours);
+    try {
+        nodes.ids.reserve(records);
+        nodes.neighbor_ends.reserve(records);
+        nodes.neighbor_ids.reserve(neighbours);
+    } catch (const std::bad_alloc&) {
+        nodes = {};
+        return;
+    }
     adviseHugePages(reinterpret_cast<char*>(nodes.ids.data()), records * sizeof(NodeId));
     adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ends.data()),
                     records * sizeof(std::size_t));

@@ -121,7 +121,7 @@ std::optional<DrawError> writePicture(Picture& picture) {
     return std::nullopt;
 }
 
-std::optional<DrawError> drawPicture(const NodeList& node_list, const LoopList& ListOfPaths,
+std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfPaths,
                                      const ReportPanel& panel) {
     const std::optional<std::uint32_t> height = pictureHeight(panel.line_count);
     if (!height) {
@@ -129,7 +129,7 @@ std::optional<DrawError> drawPicture(const NodeList& node_list, const LoopList& 
                   std::to_string(panel.line_count) +
                   ") pixels has more pixels than 32 bits can count");
     }
-    const NodePositions node_positions = layOutNodes(node_list);
+    NodePositions node_positions = layOutNodes(node_list);
 
     Picture picture;
     picture.panel = &panel;
@@ -147,6 +147,10 @@ std::optional<DrawError> drawPicture(const NodeList& node_list, const LoopList& 
     picture.graph_area = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
     picture.drawing_failure =
         drawGraphArea(*tools, picture.graph_area, node_list, node_positions, ListOfPaths);
+    // Only the report panel is left to draw: the graph's memory goes back before the long part
+    // of the file is written.
+    node_list = {};
+    node_positions = {};
 
     // A broken standard output must end the run before the picture is written.
     flushStdout();
@@ -172,7 +176,7 @@ std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths) {
                             [&loops](std::size_t index, std::string& scratch) {
                                 return reportLine(loops, index, scratch);
                             }};
-    return drawPicture(node_list, loops, panel);
+    return drawPicture(std::move(node_list), loops, panel);
 }
 
 std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
@@ -180,7 +184,7 @@ std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
     const std::vector<std::string_view> lines = splitReportLines(text_to_output);
     const ReportPanel panel{lines.size(),
                             [&lines](std::size_t index, std::string&) { return lines[index]; }};
-    return drawPicture(node_list, ListOfPaths, panel);
+    return drawPicture(std::move(node_list), ListOfPaths, panel);
 }
 
 }  // namespace loopfinder
