@@ -319,6 +319,10 @@ TEST(ReadDataPiecesTest, EveryCutReadsAsTheWholeText) {
         EXPECT_EQ(worked.nodes, (NodeList{{1, {2, 3}}, {2, {3, 4}}, {3, {1}}, {4, {1, 2}}}));
         EXPECT_EQ(worked.chain, (Chain{1, 2, 3, 1, 2, 4, 1}));
         EXPECT_FALSE(worked.failure);
+        // Characters of two, three and four bytes, cut anywhere.
+        const DataFileLists wide =
+            readDataPieces("caf\xc3\xa9 \xe2\x80\xa2 \xf0\x9f\x99\x82\n1:2\n", piece_size);
+        EXPECT_EQ(wide.nodes, (NodeList{{1, {2}}}));
         for (const std::string& bad_byte : {std::string("\xff"), std::string("\n\xc3")}) {
             const DataFileLists unreadable = readDataPieces(kWorkedExample + bad_byte, piece_size);
             EXPECT_TRUE(unreadable.nodes.empty() && unreadable.chain.empty());
