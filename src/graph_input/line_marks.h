@@ -40,6 +40,19 @@ inline std::size_t nextMark(const std::vector<std::uint64_t>& marks, std::size_t
     return found < limit ? found : limit;
 }
 
+// Number of set bits. Without the POPCNT instruction std::popcount is a library call, which
+// costs more than these few operations.
+inline std::size_t countBits(std::uint64_t bits) {
+#if defined(__POPCNT__)
+    return static_cast<std::size_t>(std::popcount(bits));
+#else
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<std::size_t>((bits * 0x0101010101010101) >> 56);
+#endif
+}
+
 // How many positions from `from` on and before `limit` are marked.
 inline std::size_t countMarks(const std::uint64_t* marks, std::size_t from, std::size_t limit) {
     if (from >= limit) {
@@ -56,7 +69,7 @@ inline std::size_t countMarks(const std::uint64_t* marks, std::size_t from, std:
         if (word == last_word && limit % 64 != 0) {
             bits &= ~(~std::uint64_t{0} << (limit % 64));
         }
-        count += static_cast<std::size_t>(std::popcount(bits));
+        count += countBits(bits);
     }
     return count;
 }
