@@ -21,7 +21,8 @@ def first_byte_seconds(program):
     child = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     child.stdout.read(1)
     elapsed = time.monotonic() - start
-    child.send_signal(signal.SIGKILL)
+    # Not through child.send_signal, which may reap the child and lose its usage.
+    os.kill(child.pid, signal.SIGKILL)
     _, _, usage = os.wait4(child.pid, 0)
     child.returncode = -signal.SIGKILL
     return elapsed, usage.ru_utime + usage.ru_stime

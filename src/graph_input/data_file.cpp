@@ -434,7 +434,8 @@ std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
 DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size) {
     return readData(
         [&bytes, piece_size](char* into, std::size_t room) -> std::ptrdiff_t {
-            const std::size_t size = std::min({room, piece_size, bytes.size()});
+            const std::size_t size =
+                std::min({room, std::max<std::size_t>(piece_size, 1), bytes.size()});
             std::memcpy(into, bytes.data(), size);
             bytes.remove_prefix(size);
             return static_cast<std::ptrdiff_t>(size);
