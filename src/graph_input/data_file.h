@@ -30,8 +30,10 @@ struct DataFileLists {
     std::optional<NumberFailure> failure;
 };
 
-// Reads the data file into the node list and the main chain. A file that cannot be read
-// gives both empty; a number that does not parse is a fatal stop.
+// Reads the data file into the node list and the main chain. A file that cannot be read, or
+// that is not valid UTF-8, gives both empty; a number that does not parse is a fatal stop. The
+// file is read a piece at a time and never held whole, its lines parsed as they come in; a bad
+// number stops the run only once the rest of the file has been read and found to be UTF-8.
 std::pair<NodeList, Chain> extractListData(const std::string& file_path);
 
 // The reading of extractListData, with the file's bytes handed over in pieces of at most
