@@ -1,5 +1,6 @@
 // libFuzzer target for the data file reader. A bad number ends the process by design, so the
-// whole-text parse only ever sees texts that a simple reference reader finds free of them.
+// whole-text parse only ever sees texts that a simple reference reader finds free of them; the
+// piece-wise reading of a file keeps a bad number instead, so it sees every text.
 //
 // Each input is used two ways:
 //  1. as raw bytes: the UTF-8 check and the number parse are compared with plain reference
@@ -175,8 +176,23 @@ void checkRawBytes(std::string_view text) {
         }
     }
 
-    if (const auto expected = referenceLists(text)) {
+    const auto expected = referenceLists(text);
+    if (expected) {
         require(loopfinder::extractListDataFromText(text) == *expected);
+    }
+
+    // Read as a file is, in pieces of every size up to a few bytes more than the longest line:
+    // a text that is not UTF-8 gives nothing, a bad number is kept, not stopped at.
+    const std::size_t piece_size =
+        1 + (text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 67);
+    const loopfinder::DataFileLists pieces = loopfinder::readDataPieces(text, piece_size);
+    if (!referenceUtf8(text)) {
+        require(pieces.nodes.empty() && pieces.chain.empty() && !pieces.failure);
+    } else if (expected) {
+        require(!pieces.failure && pieces.nodes == expected->first &&
+                pieces.chain == expected->second);
+    } else {
+        require(pieces.failure.has_value());
     }
 }
 

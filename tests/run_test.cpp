@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -198,6 +200,62 @@ TEST(FatalStop, FailedPrintingStopsTheRun) {
         // The picture is written only once everything before it has been printed.
         EXPECT_NE(::access((run.directory + "/graph.png").c_str(), F_OK), 0);
     }
+}
+
+// Every node leads to every other and the chain visits them in order: every candidate is a loop.
+std::string completeGraphData(int size) {
+    std::string data;
+    std::string chain;
+    for (int id = 1; id <= size; ++id) {
+        data += std::to_string(id);
+        char separator = ':';
+        for (int other = 1; other <= size; ++other) {
+            if (other != id) {
+                data += separator + std::to_string(other);
+                separator = ',';
+            }
+        }
+        data += '\n';
+        chain += (id == 1 ? "" : ",") + std::to_string(id);
+    }
+    return data + chain + '\n';
+}
+
+// 520 nodes give 134,421 loops, a report of more lines than the picture can hold: the whole
+// report is printed with its empty line, and then the run stops without touching graph.png.
+TEST(FatalStop, ReportTooLongForThePictureStopsAfterPrintingIt) {
+    constexpr int kSize = 520;
+    constexpr std::size_t kLoops = (kSize - 1) * (kSize - 2) / 2;
+    char stdout_path[] = "/tmp/loopfinder-long-report-XXXXXX";
+    const int stdout_fd = ::mkstemp(stdout_path);
+    ASSERT_GE(stdout_fd, 0);
+    const std::string existing = "an earlier picture";
+    const RunResult run = runProgram({.data_file = completeGraphData(kSize),
+                                      .existing_graph_png = existing,
+                                      .stdout_path = stdout_path});
+    // Read in pieces: the output is a few hundred megabytes.
+    std::size_t line_feeds = 0;
+    std::string tail;
+    char chunk[1 << 16];
+    for (ssize_t got = 0; (got = ::read(stdout_fd, chunk, sizeof chunk)) > 0;) {
+        line_feeds += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+        tail.append(chunk, static_cast<std::size_t>(got));
+        tail.erase(0, tail.size() > 200 ? tail.size() - 200 : 0);
+    }
+    ::close(stdout_fd);
+    ::unlink(stdout_path);
+
+    EXPECT_EQ(run.exit_status, 101);
+    const std::vector<std::string> lines = linesOf(run.stderr_text);
+    ASSERT_EQ(lines.size(), 3u) << run.stderr_text;
+    EXPECT_TRUE(lines[1].starts_with("arithmetic overflow: ")) << lines[1];
+    EXPECT_NE(lines[1].find(std::to_string(kLoops + 1)), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], kHint);
+    // The start line, three per candidate, the heading, a line per loop and the empty line.
+    EXPECT_EQ(line_feeds, 1 + 3 * kLoops + 1 + kLoops + 1);
+    EXPECT_TRUE(tail.ends_with("\n \xE2\x80\xA2 Loop (518, 519, 520, 518) is a cycle\n\n")) << tail;
+    EXPECT_EQ(readFile(run.directory + "/graph.png"), existing);
+    std::filesystem::remove_all(run.directory);
 }
 
 }  // namespace

@@ -5,16 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <source_location>
 #include <vector>
 
 #include "common/fatal_stop.h"
+#include "graph_input/line_marks.h"
 #include "graph_input/number_parse.h"
 #include "graph_input/utf8_check.h"
 
@@ -99,118 +102,289 @@ std::optional<std::string> readWholeFile(const std::string& file_path) {
     return content;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void stopOnBadNumber(NumberError error,
-                                                            std::source_location where) {
-    std::string message = "expected a number, found an error: ";
-    message += numberErrorText(error);
-    fatalStop(message, where);
-}
-
-// A bad number stops the run at the position of the caller, so each call site below tells
-// which kind of piece was bad.
-inline NodeId expectNumber(std::string_view piece,
-                           std::source_location where = std::source_location::current()) {
+// The value of `piece`; or none, when it does not parse, and then it is kept as the failure with
+// the position of the parse that met it. Each call site below is a kind of piece.
+[[gnu::noinline]] std::optional<NodeId> readNumber(
+    std::string_view piece, std::optional<NumberFailure>& failure,
+    std::source_location where = std::source_location::current()) {
     const ParsedNumber parsed = parseNumber(piece);
     if (!parsed.ok) [[unlikely]] {
-        stopOnBadNumber(parsed.error, where);
+        failure = NumberFailure{parsed.error, where};
+        return std::nullopt;
     }
     return parsed.value;
 }
 
-// Where each piece of an id list ends: the positions of its separators, then its own end.
-// Reused from line to line, so that a large file costs no allocation for it.
-using PieceEnds = std::vector<const char*>;
-
-// The high bit of every zero byte of `word`, and of no other; no carry crosses a byte.
-std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-    constexpr std::uint64_t kHigh = 0x8080808080808080;
-    return ~(((word & kLow7) + kLow7) | word) & kHigh;
+[[noreturn]] void stopOnBadNumber(const NumberFailure& failure) {
+    std::string message = "expected a number, found an error: ";
+    message += numberErrorText(failure.error);
+    fatalStop(message, failure.where);
 }
 
-// Fills `ends` for the id list that starts at `list` and runs to the first `terminator` or
-// to `line_end`, and returns where it ends. Separators and terminator are found eight bytes
-// at a time, in one sweep, so that finding the next piece never waits for the reading of the
-// one before. Bytes from `line_end` up to `readable_end` may be loaded but never count.
-const char* findPieceEnds(const char* list, const char* line_end, const char* readable_end,
-                          char separator, char terminator, PieceEnds& ends) {
-    ends.clear();
-    const char* at = list;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-        const std::uint64_t separators = kEveryByte * static_cast<unsigned char>(separator);
-        const std::uint64_t terminators = kEveryByte * static_cast<unsigned char>(terminator);
-        for (; at < line_end && readable_end - at >= 8; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            std::uint64_t matches = zeroBytes(word ^ separators);
-            std::uint64_t stops = zeroBytes(word ^ terminators);
-            if (line_end - at < 8) {
-                stops |= std::uint64_t{0x80} << (8 * (line_end - at));
-            }
-            if (stops != 0) {
-                // Only the separators before the first stop count.
-                matches &= (stops & (0 - stops)) - 1;
-            }
-            for (; matches != 0; matches &= matches - 1) {
-                ends.push_back(at + std::countr_zero(matches) / 8);
-            }
-            if (stops != 0) {
-                ends.push_back(at + std::countr_zero(stops) / 8);
-                return ends.back();
-            }
-        }
-    }
-    for (; at < line_end && *at != terminator; ++at) {
-        if (*at == separator) {
-            ends.push_back(at);
-        }
-    }
-    ends.push_back(at);
-    return at;
-}
+// Everything the lines read so far have given, and scratch space that is reused from window to
+// window so that a large file costs no allocation per line.
+struct ListReader {
+    NodeList nodes;
+    Chain chain;
+    LineMarks marks;
+    std::optional<NumberFailure> failure;
+};
 
-// Reads the comma-separated list at `list` into `ids`, left to right, up to the first ':' or
-// `line_end`; k commas give k + 1 pieces, empty ones included. Short plain pieces take the
-// quick path; any other goes to `parse`, which gives its value or stops the run at the
-// caller's own position.
+// One line of a marked window, as positions in it: where it starts and ends, and its first colon
+// (its end when it has none).
+struct MarkedLine {
+    const char* window = nullptr;
+    const LineMarks* marks = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t colon = 0;
+};
+
+// Appends the comma-separated list from `from` to `to` of `line` to `ids`, left to right; k
+// commas give k + 1 pieces, empty ones included. Short plain pieces take the quick path; any
+// other goes to `parse`, which reads it by the full rule or keeps it as the failure and gives
+// nothing, which ends the list there. Bytes up to `readable_end` may be loaded but never count.
 template <typename Parse>
-void readIdList(const char* list, const char* line_end, const char* readable_end, PieceEnds& ends,
+bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const char* readable_end,
                 std::vector<NodeId>& ids, Parse&& parse) {
-    findPieceEnds(list, line_end, readable_end, ',', ':', ends);
-    ids.resize(ends.size());
-    const char* piece = list;
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-        const auto length = static_cast<std::size_t>(ends[k] - piece);
-        if (!readShortNumber(piece, length, readable_end, ids[k])) {
-            ids[k] = parse(std::string_view(piece, length));
+    // Room for every piece at once, one more than the commas; then the commas are taken from the
+    // marks one after the other, a word at a time.
+    const std::uint64_t* const commas = line.marks->commas.data();
+    const std::size_t first = ids.size();
+    ids.resize(first + 1 + countMarks(commas, from, to));
+    NodeId* out = ids.data() + first;
+    std::size_t word = from / 64;
+    std::uint64_t bits = from < to ? commas[word] & (~std::uint64_t{0} << (from % 64)) : 0;
+    for (;; ++out) {
+        while (bits == 0 && (word + 1) * 64 < to) {
+            bits = commas[++word];
         }
-        piece = ends[k] + 1;
+        std::size_t end =
+            bits == 0 ? to : word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        end = end < to ? end : to;
+        bits &= bits - 1;
+        const char* const piece = line.window + from;
+        const std::size_t length = end - from;
+        if (!readShortNumber(piece, length, readable_end, *out)) {
+            const std::optional<NodeId> parsed = parse(std::string_view(piece, length));
+            if (!parsed) {
+                return false;
+            }
+            *out = *parsed;
+        }
+        if (end == to) {
+            return true;
+        }
+        from = end + 1;
     }
 }
 
-// A node line whose first colon is at `first_colon`; without a colon, the whole line is the
-// id and the neighbour list is one empty piece. The list ends at a second colon, if any.
-Node parseNodeLine(std::string_view line, std::size_t first_colon, const char* readable_end,
-                   PieceEnds& ends) {
-    const std::string_view id = line.substr(0, first_colon);
-    const char* const line_end = line.data() + line.size();
-    Node node;
-    if (!readShortNumber(id.data(), id.size(), readable_end, node.id)) {
-        node.id = expectNumber(id);
+// The id of a node line: the piece before its first colon.
+bool readNodeId(const MarkedLine& line, const char* readable_end, NodeId& id,
+                std::optional<NumberFailure>& failure) {
+    const std::string_view piece(line.window + line.begin, line.colon - line.begin);
+    if (readShortNumber(piece.data(), piece.size(), readable_end, id)) {
+        return true;
     }
-    const char* const list = first_colon < line.size() ? line.data() + first_colon + 1 : line_end;
-    readIdList(list, line_end, readable_end, ends, node.neighbors,
-               [](std::string_view piece) { return expectNumber(piece); });
-    return node;
+    const std::optional<NodeId> parsed = readNumber(piece, failure);
+    id = parsed.value_or(0);
+    return parsed.has_value();
+}
+
+// The neighbour list of a node line, appended to `ids`: from its first colon to its second
+// colon or its end. Without a colon it is one empty piece.
+bool readNeighbours(const MarkedLine& line, const char* readable_end, std::vector<NodeId>& ids,
+                    std::optional<NumberFailure>& failure) {
+    const std::size_t from = line.colon < line.end ? line.colon + 1 : line.end;
+    const std::size_t to = nextMark(line.marks->colons, from, line.end);
+    return readIdList(line, from, to, readable_end, ids,
+                      [&failure](std::string_view piece) { return readNumber(piece, failure); });
 }
 
 // A chain line holds no colon, so its list runs to the line's end.
-Chain parseChainLine(std::string_view line, const char* readable_end, PieceEnds& ends) {
-    Chain chain;
-    readIdList(line.data(), line.data() + line.size(), readable_end, ends, chain,
-               [](std::string_view piece) { return expectNumber(piece); });
-    return chain;
+bool readChain(const MarkedLine& line, const char* readable_end, Chain& chain,
+               std::optional<NumberFailure>& failure) {
+    chain.clear();
+    return readIdList(line, line.begin, line.end, readable_end, chain,
+                      [&failure](std::string_view piece) { return readNumber(piece, failure); });
+}
+
+// A node line's record goes straight into the node list's flat arrays.
+bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readable_end) {
+    NodeId id = 0;
+    if (!readNodeId(line, readable_end, id, reader.failure) ||
+        !readNeighbours(line, readable_end, reader.nodes.neighbor_ids, reader.failure)) {
+        return false;
+    }
+    reader.nodes.ids.push_back(id);
+    reader.nodes.neighbor_ends.push_back(reader.nodes.neighbor_ids.size());
+    return true;
+}
+
+// Reads the lines of `window`, which ends where a line ends, until the first bad number.
+bool readWindow(ListReader& reader, std::string_view window, const char* readable_end) {
+    markWindow(window, reader.marks);
+    MarkedLine line{window.data(), &reader.marks, 0, 0, 0};
+    for (;;) {
+        line.end = nextMark(reader.marks.feeds, line.begin, window.size());
+        line.colon = nextMark(reader.marks.colons, line.begin, line.end);
+        if (line.colon < line.end) {
+            if (!readNodeLine(reader, line, readable_end)) {
+                return false;
+            }
+        } else if (nextMark(reader.marks.commas, line.begin, line.end) < line.end) {
+            if (!readChain(line, readable_end, reader.chain, reader.failure)) {
+                return false;
+            }
+        }
+        if (line.end == window.size()) {
+            return true;
+        }
+        line.begin = line.end + 1;
+    }
+}
+
+// Reads the lines of `text` until the first bad number, in windows of whole lines small enough
+// for their marks to stay in the cache. Bytes from the end of `text` up to `readable_end` may be
+// loaded but never count.
+void readLines(ListReader& reader, std::string_view text, const char* readable_end) {
+    constexpr std::size_t kWindow = 32 * 1024;
+    for (;;) {
+        std::size_t cut = text.size();
+        if (text.size() > kWindow) {
+            cut = text.rfind('\n', kWindow);
+            if (cut == std::string_view::npos) {
+                cut = std::min(text.find('\n', kWindow), text.size());
+            }
+        }
+        if (!readWindow(reader, text.substr(0, cut), readable_end)) {
+            return;
+        }
+        if (cut == text.size()) {
+            return;
+        }
+        text.remove_prefix(cut + 1);
+    }
+}
+
+// Room for the node list of a text of `size` bytes, so that its arrays are never copied while
+// they grow. A node line takes at least four bytes ("1:2" and its line feed) and each neighbour
+// at least two, so this bounds what any text can need. Pages that are reserved but never
+// written cost address space only. A bound beyond a quarter of the machine's memory is not asked
+// for, nor is one the system refuses: the arrays then grow as they go.
+void reserveForText(NodeList& nodes, std::size_t size) {
+    const std::size_t records = size / 4 + 1;
+    const std::size_t neighbours = size / 2 + 1;
+    const auto pages = ::sysconf(_SC_PHYS_PAGES);
+    const auto page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) {
+        return;
+    }
+    const std::size_t bytes = (records * 2 + neighbours) * sizeof(NodeId);
+    if (bytes / 8 > static_cast<std::size_t>(pages) / 32 * static_cast<std::size_t>(page_size)) {
+        return;
+    }
+    try {
+        nodes.ids.reserve(records);
+        nodes.neighbor_ends.reserve(records);
+        nodes.neighbor_ids.reserve(neighbours);
+    } catch (const std::bad_alloc&) {
+        nodes = {};
+        return;
+    }
+    adviseHugePages(reinterpret_cast<char*>(nodes.ids.data()), records * sizeof(NodeId));
+    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ends.data()),
+                    records * sizeof(std::size_t));
+    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ids.data()),
+                    neighbours * sizeof(NodeId));
+}
+
+// The bytes of a data file are read in pieces into one buffer, and each run of whole lines is
+// checked and parsed while it is still in the cache; only an unfinished line is carried over
+// to the next piece. A line feed is never part of a multi-byte sequence, so a text is valid
+// UTF-8 exactly when each of its runs of whole lines is. `read(into, room)` gives the number of
+// bytes it put at `into`, 0 at the end, or a negative number when the file cannot be read.
+constexpr std::size_t kReadPiece = 256 * 1024;
+
+template <typename Read>
+DataFileLists readData(Read&& read, std::size_t piece_size, std::size_t size_hint) {
+    ListReader reader;
+    reserveForText(reader.nodes, size_hint);
+    std::vector<char> buffer(std::max<std::size_t>(piece_size, 1));
+    std::size_t held = 0;  // bytes of an unfinished line at the front of the buffer
+    bool valid = true;
+    for (;;) {
+        if (held == buffer.size()) {
+            buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+        }
+        const std::ptrdiff_t got = read(buffer.data() + held, buffer.size() - held);
+        if (got < 0) {
+            return {};
+        }
+        if (got == 0) {
+            const std::string_view last_line(buffer.data(), held);
+            valid = isValidUtf8(last_line);
+            if (valid && !reader.failure) {
+                readLines(reader, last_line, last_line.data() + last_line.size());
+            }
+            break;
+        }
+        const std::size_t filled = held + static_cast<std::size_t>(got);
+        const void* const feed = ::memrchr(buffer.data() + held, '\n', filled - held);
+        held = filled;
+        if (feed == nullptr) {
+            continue;
+        }
+        const auto whole = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer.data());
+        const std::string_view lines(buffer.data(), whole);
+        if (!isValidUtf8(lines)) {
+            valid = false;
+            break;
+        }
+        // After a bad number the rest is only checked: it decides between the stop and an
+        // unreadable file.
+        if (!reader.failure) {
+            readLines(reader, lines, buffer.data() + filled);
+        }
+        held = filled - (whole + 1);
+        std::memmove(buffer.data(), buffer.data() + whole + 1, held);
+    }
+    if (!valid) {
+        return {};
+    }
+    return {std::move(reader.nodes), std::move(reader.chain), reader.failure};
+}
+
+DataFileLists readDataFile(const std::string& file_path) {
+    if (file_path.find('\0') != std::string::npos) {
+        return {};  // no file has such a name; c_str() would name another one
+    }
+    const FileDescriptor file(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return {};
+    }
+    const std::size_t size =
+        S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return readData(
+        [&file](char* into, std::size_t room) -> std::ptrdiff_t {
+            for (;;) {
+                const ssize_t got = ::read(file.get(), into, room);
+                if (got >= 0 || errno != EINTR) {
+                    return got;
+                }
+            }
+        },
+        kReadPiece, size);
+}
+
+// A single line, marked on its own.
+MarkedLine markLine(std::string_view line, LineMarks& marks) {
+    markWindow(line, marks);
+    return {line.data(), &marks, 0, line.size(), nextMark(marks.colons, 0, line.size())};
 }
 
 }  // namespace
@@ -224,40 +398,57 @@ std::string readFileString(const std::string& file_path) {
 }
 
 Node extractNodeFromData(std::string_view dataBlob) {
-    PieceEnds ends;
-    return parseNodeLine(dataBlob, dataBlob.find(':'), dataBlob.data() + dataBlob.size(), ends);
+    const char* const readable_end = dataBlob.data() + dataBlob.size();
+    LineMarks marks;
+    const MarkedLine line = markLine(dataBlob, marks);
+    std::optional<NumberFailure> failure;
+    Node node;
+    if (!readNodeId(line, readable_end, node.id, failure) ||
+        !readNeighbours(line, readable_end, node.neighbors, failure)) {
+        stopOnBadNumber(*failure);
+    }
+    return node;
 }
 
 Chain extractPathFromData(std::string_view dataBlob) {
-    PieceEnds ends;
-    return parseChainLine(dataBlob, dataBlob.data() + dataBlob.size(), ends);
+    LineMarks marks;
+    const MarkedLine line = markLine(dataBlob, marks);
+    std::optional<NumberFailure> failure;
+    Chain chain;
+    if (!readChain(line, dataBlob.data() + dataBlob.size(), chain, failure)) {
+        stopOnBadNumber(*failure);
+    }
+    return chain;
 }
 
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
-    const char* const text_end = text.data() + text.size();
-    NodeList nodes;
-    Chain chain;
-    PieceEnds ends;
-    // Lines are a hundred bytes or so; memchr finds their ends faster than a byte loop.
-    for (;;) {
-        const std::size_t line_end = text.find('\n');
-        const std::string_view line = text.substr(0, line_end);
-        if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-            nodes.push_back(parseNodeLine(line, colon, text_end, ends));
-        } else if (line.find(',') != std::string_view::npos) {
-            chain = parseChainLine(line, text_end, ends);
-        }
-        if (line_end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(line_end + 1);
+    ListReader reader;
+    reserveForText(reader.nodes, text.size());
+    readLines(reader, text, text.data() + text.size());
+    if (reader.failure) {
+        stopOnBadNumber(*reader.failure);
     }
-    return {std::move(nodes), std::move(chain)};
+    return {std::move(reader.nodes), std::move(reader.chain)};
+}
+
+DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size) {
+    return readData(
+        [&bytes, piece_size](char* into, std::size_t room) -> std::ptrdiff_t {
+            const std::size_t size =
+                std::min({room, std::max<std::size_t>(piece_size, 1), bytes.size()});
+            std::memcpy(into, bytes.data(), size);
+            bytes.remove_prefix(size);
+            return static_cast<std::ptrdiff_t>(size);
+        },
+        piece_size, bytes.size());
 }
 
 std::pair<NodeList, Chain> extractListData(const std::string& file_path) {
-    const std::string text = readFileString(file_path);
-    return extractListDataFromText(text);
+    DataFileLists lists = readDataFile(file_path);
+    if (lists.failure) {
+        stopOnBadNumber(*lists.failure);
+    }
+    return {std::move(lists.nodes), std::move(lists.chain)};
 }
 
 }  // namespace loopfinder

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/graph_types.h"
+#include "graph_input/number_parse.h"
 
 namespace loopfinder {
 
@@ -12,13 +16,34 @@ namespace loopfinder {
 // read, is a directory, or is not valid UTF-8. Never prints anything.
 std::string readFileString(const std::string& file_path);
 
-// Reads the data file into the node list and the main chain. A file that cannot be read
-// gives both empty; a number that does not parse is a fatal stop.
+// A number that did not parse, and which of the three parses met it.
+struct NumberFailure {
+    NumberError error{};
+    std::source_location where;
+};
+
+// What a data text yields: its node list and main chain, and the first number that does not
+// parse, if any; nothing after that number is read.
+struct DataFileLists {
+    NodeList nodes;
+    Chain chain;
+    std::optional<NumberFailure> failure;
+};
+
+// Reads the data file into the node list and the main chain. A file that cannot be read, or
+// that is not valid UTF-8, gives both empty; a number that does not parse is a fatal stop. The
+// file is read a piece at a time and never held whole, its lines parsed as they come in; a bad
+// number stops the run only once the rest of the file has been read and found to be UTF-8.
 std::pair<NodeList, Chain> extractListData(const std::string& file_path);
 
-// The same for a text already in memory. Lines end at '\n' only (a '\r' stays part of its
-// line). A line with a ':' is a node line, else one with a ',' is a chain line that replaces
-// the chain held so far, else it is ignored.
+// The reading of extractListData, with the file's bytes handed over in pieces of at most
+// `piece_size` bytes: a file that is not valid UTF-8 gives empty lists and no failure. However
+// the bytes come in, the result is the same.
+DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size);
+
+// The same for a text already in memory and known to be valid UTF-8. Lines end at '\n' only
+// (a '\r' stays part of its line). A line with a ':' is a node line, else one with a ',' is a
+// chain line that replaces the chain held so far, else it is ignored.
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text);
 
 // One node line: the id before the first ':', then the comma-separated neighbours up to the

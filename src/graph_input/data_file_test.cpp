@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -235,6 +236,11 @@ TEST(ExtractListDataTest, ReadsGeneratedTextsAsTheyWereWritten) {
         const auto [read_nodes, read_chain] = extractListDataFromText(text);
         ASSERT_EQ(read_nodes, nodes);
         ASSERT_EQ(read_chain, chain);
+        // A file's bytes arrive in pieces, cut anywhere, even inside a line or a number.
+        const DataFileLists pieces = readDataPieces(text, 1 + random() % 200);
+        ASSERT_FALSE(pieces.failure);
+        ASSERT_EQ(pieces.nodes, nodes);
+        ASSERT_EQ(pieces.chain, chain);
     }
 }
 
@@ -298,6 +304,40 @@ TEST(ExtractListDataDeathTest, BadNumberStopsWithItsErrorKind) {
                         "^thread 'main' stopped at src/graph_input/data_file\\.cpp:[0-9]+:[0-9]+:\n"
                         "expected a number, found an error: " +
                             c.error + "\n");
+        }
+    }
+}
+
+// However a file's bytes are cut into pieces, it reads as the whole text: the same lists, or
+// the same first bad number, kept rather than stopped at; with a byte that is not UTF-8
+// anywhere, nothing at all.
+TEST(ReadDataPiecesTest, EveryCutReadsAsTheWholeText) {
+    const std::vector<std::size_t> piece_sizes = {1, 2, 3, 7, 16, 4096};
+    for (const std::size_t piece_size : piece_sizes) {
+        SCOPED_TRACE(piece_size);
+        const DataFileLists worked = readDataPieces(kWorkedExample, piece_size);
+        EXPECT_EQ(worked.nodes, (NodeList{{1, {2, 3}}, {2, {3, 4}}, {3, {1}}, {4, {1, 2}}}));
+        EXPECT_EQ(worked.chain, (Chain{1, 2, 3, 1, 2, 4, 1}));
+        EXPECT_FALSE(worked.failure);
+        // Characters of two, three and four bytes, cut anywhere.
+        const DataFileLists wide =
+            readDataPieces("caf\xc3\xa9 \xe2\x80\xa2 \xf0\x9f\x99\x82\n1:2\n", piece_size);
+        EXPECT_EQ(wide.nodes, (NodeList{{1, {2}}}));
+        for (const std::string& bad_byte : {std::string("\xff"), std::string("\n\xc3")}) {
+            const DataFileLists unreadable = readDataPieces(kWorkedExample + bad_byte, piece_size);
+            EXPECT_TRUE(unreadable.nodes.empty() && unreadable.chain.empty());
+            EXPECT_FALSE(unreadable.failure);
+        }
+        for (const StopCase& c : stopCases()) {
+            SCOPED_TRACE(c.name);
+            const DataFileLists stopped = readDataPieces(c.text, piece_size);
+            ASSERT_TRUE(stopped.failure);
+            EXPECT_TRUE(std::regex_match(std::string(numberErrorText(stopped.failure->error)),
+                                         std::regex(c.error)));
+            EXPECT_EQ(stopped.failure->where.line(),
+                      readDataPieces(c.text, c.text.size() + 1).failure->where.line());
+            // Not UTF-8 after the bad number: the file cannot be read, which is no stop.
+            EXPECT_FALSE(readDataPieces(c.text + "\n\x80", piece_size).failure);
         }
     }
 }

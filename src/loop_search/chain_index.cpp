@@ -52,7 +52,7 @@ ChainIndex indexChain(const NodeList& nodeList, const Chain& mainGrandine) {
             listed += nodeList[record].neighbors.size();
         }
     }
-    index.edges = makeEdgeSet(listed);
+    index.edges = makeEdgeSet(listed, distinct);
     for (std::uint32_t from = 0; from < distinct; ++from) {
         if (first_record[from] == kNoRecord) {
             continue;

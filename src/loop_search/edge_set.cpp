@@ -1,5 +1,6 @@
 #include "loop_search/edge_set.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace loopfinder {
@@ -17,12 +18,24 @@ std::uint64_t slotOf(const EdgeSet& set, std::uint64_t key) {
 
 }  // namespace
 
-EdgeSet makeEdgeSet(std::size_t expected_edges) {
+EdgeSet makeEdgeSet(std::size_t expected_edges, std::size_t index_count) {
     const std::size_t capacity = std::bit_ceil(expected_edges * 2 + 2);
-    return EdgeSet{std::vector<std::uint64_t>(capacity, kEmptySlot), capacity - 1};
+    const std::size_t row_words = (index_count + 63) / 64;
+    if (index_count == 0 || row_words <= capacity / index_count) {
+        return EdgeSet{
+            std::vector<std::uint64_t>(std::max<std::size_t>(row_words * index_count, 1)),
+            row_words,
+            {},
+            0};
+    }
+    return EdgeSet{{}, 0, std::vector<std::uint64_t>(capacity, kEmptySlot), capacity - 1};
 }
 
 void insertEdge(EdgeSet& set, std::uint32_t from, std::uint32_t to) {
+    if (!set.bits.empty()) {
+        set.bits[from * set.row_words + to / 64] |= std::uint64_t{1} << (to % 64);
+        return;
+    }
     const std::uint64_t key = edgeKey(from, to);
     for (std::uint64_t slot = slotOf(set, key);; slot = (slot + 1) & set.mask) {
         if (set.slots[slot] == key) {
@@ -36,6 +49,9 @@ void insertEdge(EdgeSet& set, std::uint32_t from, std::uint32_t to) {
 }
 
 bool containsEdge(const EdgeSet& set, std::uint32_t from, std::uint32_t to) {
+    if (!set.bits.empty()) {
+        return (set.bits[from * set.row_words + to / 64] >> (to % 64)) & 1;
+    }
     const std::uint64_t key = edgeKey(from, to);
     for (std::uint64_t slot = slotOf(set, key);; slot = (slot + 1) & set.mask) {
         if (set.slots[slot] == key) {

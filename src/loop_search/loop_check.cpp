@@ -20,13 +20,13 @@ std::string_view verdictText(LoopVerdict verdict) {
     return "";
 }
 
-const Node* find_node_by_id(const NodeList& node_list, NodeId id) {
-    for (const Node& node : node_list) {
+std::optional<NodeView> find_node_by_id(const NodeList& node_list, NodeId id) {
+    for (const NodeView node : node_list) {
         if (node.id == id) {
-            return &node;
+            return node;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool isNotInList(NodeId tryingToFind, std::span<const NodeId> listOfNeighb) {
@@ -45,8 +45,8 @@ LoopVerdict checkIfLoopIsCorrect(const NodeList& nodeList, std::span<const NodeI
     std::vector<NodeId> alreadyUsedNodeList;
     for (std::size_t k = 0; k + 1 < pathList.size(); ++k) {
         const NodeId nextNodeId = pathList[k + 1];
-        const Node* currentNode = find_node_by_id(nodeList, pathList[k]);
-        if (currentNode == nullptr) {
+        const std::optional<NodeView> currentNode = find_node_by_id(nodeList, pathList[k]);
+        if (!currentNode) {
             return LoopVerdict::NoSuchNode;
         }
         if (!isNotInList(currentNode->id, alreadyUsedNodeList)) {

@@ -3,6 +3,7 @@
 // The plain, step-by-step test of one loop against the graph. It is the definition of a
 // verdict: the search derives the same verdicts far faster, and is tested against this.
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -23,7 +24,7 @@ inline constexpr std::size_t kLoopVerdictCount = 5;
 std::string_view verdictText(LoopVerdict verdict);
 
 // The first record with `id`; later records with the same id are never reached.
-const Node* find_node_by_id(const NodeList& node_list, NodeId id);
+std::optional<NodeView> find_node_by_id(const NodeList& node_list, NodeId id);
 
 bool isNotInList(NodeId tryingToFind, std::span<const NodeId> listOfNeighb);
 

@@ -16,7 +16,7 @@ namespace {
 // Node i leads to i + 1 and the last back to the first; the chain walks them all, so every
 // candidate is tested up to its closing step and only the whole chain is a loop.
 void makeRing(std::size_t size, NodeList& nodes, Chain& chain) {
-    nodes.clear();
+    nodes = {};
     chain.clear();
     for (NodeId id = 1; id <= size; ++id) {
         nodes.push_back({id, {id % size + 1}});

@@ -125,14 +125,15 @@ TEST(LoopSearch, MatchesThePlainTestOnRandomGraphs) {
     for (int round = 0; round < 3000; ++round) {
         const NodeId id_range = 2 + random() % 9;
         auto some_id = [&] { return static_cast<NodeId>(random() % id_range); };
-        NodeList nodes(random() % 10);
-        for (Node& node : nodes) {
+        std::vector<Node> records(random() % 10);
+        for (Node& node : records) {
             node.id = some_id();
             node.neighbors.resize(1 + random() % 6);
             for (NodeId& neighbor : node.neighbors) {
                 neighbor = some_id();
             }
         }
+        const NodeList nodes(records);
         Chain chain(random() % 12);
         for (NodeId& id : chain) {
             id = some_id();

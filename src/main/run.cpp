@@ -25,13 +25,13 @@ void runLoopfinder() {
     LoopList ListOfViableLoops = getAllValidLoops(NodeList, MainGrandine);
     const Duration elapsed_time = toDuration(std::chrono::steady_clock::now() - now);
 
-    std::string text = generate_full_list_to_output(ListOfViableLoops);
-    printStdout(text);
+    // The report is written line by line from the loop views, never held whole: it grows with
+    // the cube of the chain's length. The panel of the picture writes its lines again.
+    printLoopReport(ListOfViableLoops, MainGrandine);
     printStdout("\n");
 
     // The loops are views of the main chain, which stays alive until the end of the run.
-    if (auto failure =
-            draw_image(std::move(NodeList), std::move(ListOfViableLoops), std::move(text))) {
+    if (auto failure = draw_image(std::move(NodeList), std::move(ListOfViableLoops))) {
         fatalStop("Failed to draw graph: " + failure->diagnostic);
     }
 

@@ -1,6 +1,8 @@
 #include "report/draw_image.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "report/graph/graph_drawing.h"
 #include "report/layout/node_layout.h"
 #include "report/layout/report_lines.h"
+#include "report/loop_report.h"
 #include "report/png/png_stream.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/freetype_library.h"
@@ -26,10 +29,17 @@ namespace {
 
 constexpr const char* kPicturePath = "graph.png";
 
+// The lines of the report panel, each written when its band comes up: line k, without its line
+// feed, into the scratch text or anywhere that lives as long as the panel.
+struct ReportPanel {
+    std::size_t line_count = 0;
+    std::function<std::string_view(std::size_t, std::string&)> line;
+};
+
 struct Picture {
     std::uint32_t height = 0;
     CanvasBand graph_area;
-    std::vector<std::string_view> lines;
+    const ReportPanel* panel = nullptr;
     DrawingTools* tools = nullptr;
     // The first drawing failure; nothing is drawn after it, so the rest of the picture stays
     // background.
@@ -67,11 +77,14 @@ std::optional<DrawError> writePicture(Picture& picture) {
     // where the line above had the same glyphs leaves its band as that line's was.
     std::vector<PlacedGlyph> placed;
     std::vector<PlacedGlyph> placed_above;
-    for (std::size_t index = 0; index < picture.lines.size(); ++index) {
+    std::string scratch;
+    const std::size_t line_count = picture.panel->line_count;
+    for (std::size_t index = 0; index < line_count; ++index) {
         placed.clear();
         std::optional<DrawError> failure;
         if (!picture.drawing_failure) {
-            failure = layOutReportLine(picture.tools->text, picture.lines[index], index, placed);
+            failure = layOutReportLine(picture.tools->text, picture.panel->line(index, scratch),
+                                       index, placed);
         }
         const bool same_as_above =
             index > 0 && !picture.drawing_failure && !failure && sameGlyphs(placed, placed_above);
@@ -89,9 +102,9 @@ std::optional<DrawError> writePicture(Picture& picture) {
         std::swap(placed, placed_above);
         write(band, kReportBandRows);
     }
-    resetCanvasBand(band, reportLineBandTop(picture.lines.size()));
+    resetCanvasBand(band, reportLineBandTop(line_count));
     std::int64_t rows_left =
-        static_cast<std::int64_t>(picture.height) - reportLineBandTop(picture.lines.size());
+        static_cast<std::int64_t>(picture.height) - reportLineBandTop(line_count);
     while (rows_left > 0) {
         const auto rows =
             static_cast<std::uint32_t>(std::min<std::int64_t>(rows_left, kReportBandRows));
@@ -108,20 +121,18 @@ std::optional<DrawError> writePicture(Picture& picture) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
-                                    std::string text_to_output) {
-    const NodePositions node_positions = layOutNodes(node_list);
-
-    Picture picture;
-    picture.lines = splitReportLines(text_to_output);
-    const std::optional<std::uint32_t> height = pictureHeight(picture.lines.size());
+std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfPaths,
+                                     const ReportPanel& panel) {
+    const std::optional<std::uint32_t> height = pictureHeight(panel.line_count);
     if (!height) {
         fatalStop("arithmetic overflow: a picture of 800 × (900 + 40 × " +
-                  std::to_string(picture.lines.size()) +
+                  std::to_string(panel.line_count) +
                   ") pixels has more pixels than 32 bits can count");
     }
+    NodePositions node_positions = layOutNodes(node_list);
+
+    Picture picture;
+    picture.panel = &panel;
     picture.height = *height;
 
     const FreeTypeLibrary library = openFreeTypeLibrary();
@@ -136,6 +147,10 @@ std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
     picture.graph_area = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
     picture.drawing_failure =
         drawGraphArea(*tools, picture.graph_area, node_list, node_positions, ListOfPaths);
+    // Only the report panel is left to draw: the graph's memory goes back before the long part
+    // of the file is written.
+    node_list = {};
+    node_positions = {};
 
     // A broken standard output must end the run before the picture is written.
     flushStdout();
@@ -151,6 +166,25 @@ std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
     }
     printStdout("Graph saved to graph.png\n");
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths) {
+    const LoopList& loops = ListOfPaths;
+    const ReportPanel panel{reportLineCount(loops),
+                            [&loops](std::size_t index, std::string& scratch) {
+                                return reportLine(loops, index, scratch);
+                            }};
+    return drawPicture(std::move(node_list), loops, panel);
+}
+
+std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
+                                    std::string text_to_output) {
+    const std::vector<std::string_view> lines = splitReportLines(text_to_output);
+    const ReportPanel panel{lines.size(),
+                            [&lines](std::size_t index, std::string&) { return lines[index]; }};
+    return drawPicture(std::move(node_list), ListOfPaths, panel);
 }
 
 }  // namespace loopfinder

@@ -11,6 +11,7 @@
 #include "report/graph/graph_drawing.h"
 #include "report/layout/node_layout.h"
 #include "report/layout/report_lines.h"
+#include "report/loop_report.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/freetype_library.h"
 #include "report/text/text_draw.h"
@@ -84,6 +85,31 @@ TEST_F(DrawImage, FileShowsThePictureDrawnWhole) {
     const CanvasBand expected = wholePicture(nodes, {Loop{chain}}, text);
     ASSERT_EQ(image->height, expected.rows);
     EXPECT_TRUE(image->rgb == expected.rgb);
+}
+
+// The panel drawn from the loop views, a line as its band comes up, is the report text drawn
+// whole; with the loops views of the chain as the search makes them.
+TEST_F(DrawImage, PanelFromTheLoopsShowsTheLoopReport) {
+    const NodeList nodes = {{1, {2, 3}}, {2, {3}}, {3, {1, 2}}, {12, {1}}};
+    const Chain chain = {1, 2, 3, 1, 12, 3, 2};
+    const std::span<const NodeId> views(chain);
+    const LoopList loops = {Loop{views.subspan(0, 3)}, Loop{views.subspan(1, 3)},
+                            Loop{views.subspan(1, 3)}, Loop{views.subspan(3, 4)}};
+    ASSERT_FALSE(draw_image(nodes, loops));
+    const std::optional<PngImage> image = readPngImage("graph.png");
+    ASSERT_TRUE(image);
+    const CanvasBand expected = wholePicture(nodes, loops, generate_full_list_to_output(loops));
+    ASSERT_EQ(image->height, expected.rows);
+    EXPECT_TRUE(image->rgb == expected.rgb);
+}
+
+TEST_F(DrawImage, LoopReportTooLongForThePictureStopsBeforeTouchingTheFile) {
+    const Chain chain = {1, 2, 3};
+    // With the heading, one line more than the picture can hold.
+    const LoopList loops(134195, Loop{chain});
+    EXPECT_EXIT(draw_image({}, loops), testing::ExitedWithCode(101),
+                "\narithmetic overflow: [^\n]*134196[^\n]*\n");
+    EXPECT_FALSE(std::filesystem::exists(directory_ / "graph.png"));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "report/loop_report.h"
 
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "common/console_output.h"
 #include "common/decimal_text.h"
 
 namespace loopfinder {
@@ -15,6 +19,7 @@ constexpr std::string_view kSeparator = ", ";
 constexpr std::string_view kVerdictLead = ") is ";
 constexpr std::string_view kCycle = "a cycle\n";
 constexpr std::string_view kNotCycle = "not a cycle\n";
+constexpr std::string_view kCycleEnd = ") is a cycle\n";
 
 // Appends the line for `stored` followed, for a loop view, by its first id once more. Keeping
 // the closing id implicit lets a loop be written straight from the chain it views.
@@ -50,6 +55,44 @@ std::size_t reportLength(const LoopList& loops) {
     return length;
 }
 
+// The chain's ids written once as "1, 2, 3, ", with where each id's text starts: the ids of a
+// loop that views the chain, separators included, are one slice of it.
+struct ChainReportText {
+    std::string text;
+    std::vector<std::size_t> starts;  // one per position, and the end of the text
+
+    std::string_view slice(std::size_t from, std::size_t to) const {
+        return std::string_view(text).substr(starts[from], starts[to] - starts[from]);
+    }
+};
+
+ChainReportText writeChainReportText(const Chain& chain) {
+    ChainReportText out;
+    out.starts.reserve(chain.size() + 1);
+    for (const NodeId id : chain) {
+        out.starts.push_back(out.text.size());
+        appendDecimal(out.text, id);
+        out.text += kSeparator;
+    }
+    out.starts.push_back(out.text.size());
+    return out;
+}
+
+// Where the stretch of `loop` starts in `chain`, when it is a view of it.
+std::optional<std::size_t> positionInChain(const Loop& loop, const Chain& chain) {
+    const std::less<const NodeId*> before;
+    const NodeId* const first = loop.stretch.data();
+    if (loop.stretch.empty() || before(first, chain.data()) ||
+        !before(first, chain.data() + chain.size())) {
+        return std::nullopt;
+    }
+    const auto from = static_cast<std::size_t>(first - chain.data());
+    if (loop.stretch.size() > chain.size() - from) {
+        return std::nullopt;
+    }
+    return from;
+}
+
 }  // namespace
 
 std::string generate_text_to_output(std::span<const NodeId> path_list, bool is_loop_viable) {
@@ -67,6 +110,35 @@ std::string generate_full_list_to_output(const LoopList& ListOfViableLoops) {
         appendLine(fullString, loop.stretch, true, true);
     }
     return fullString;
+}
+
+void printLoopReport(const LoopList& loops, const Chain& chain) {
+    const ChainReportText chain_text = writeChainReportText(chain);
+    std::string scratch;
+    printStdout(kHeading);
+    for (const Loop& loop : loops) {
+        const std::optional<std::size_t> from = positionInChain(loop, chain);
+        if (!from) {
+            scratch.clear();
+            appendLine(scratch, loop.stretch, true, true);
+            printStdout(scratch);
+            continue;
+        }
+        const std::string_view closing_id = chain_text.slice(*from, *from + 1);
+        printStdout(kLineLead);
+        printStdout(chain_text.slice(*from, *from + loop.stretch.size()));
+        printStdout(closing_id.substr(0, closing_id.size() - kSeparator.size()));
+        printStdout(kCycleEnd);
+    }
+}
+
+std::string_view reportLine(const LoopList& loops, std::size_t index, std::string& scratch) {
+    if (index == 0) {
+        return kHeading.substr(0, kHeading.size() - 1);
+    }
+    scratch.clear();
+    appendLine(scratch, loops[index - 1].stretch, true, true);
+    return std::string_view(scratch).substr(0, scratch.size() - 1);
 }
 
 }  // namespace loopfinder

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/stdout_capture.h"
+#include "report/layout/report_lines.h"
 
 namespace loopfinder {
 namespace {
@@ -101,6 +105,49 @@ TEST(GenerateTextToOutput, IdsOfEveryDigitCountAreWrittenWhole) {
     listed += ", " + std::to_string(kLargestId);
     EXPECT_EQ(generate_text_to_output(ids, true),
               " \xE2\x80\xA2 Loop (" + listed + ") is a cycle\n");
+}
+
+// The report streamed from the loop views is the report built whole, byte for byte, and the
+// panel's lines are that report's lines. Loops view the chain anywhere, up to its very end,
+// repeat and overlap; a few are views of another list or empty, as no search makes them.
+TEST(PrintLoopReport, SameBytesAndLinesAsTheReportBuiltWhole) {
+    std::mt19937_64 random(20261214);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Chain chain(random() % 40);
+        for (NodeId& id : chain) {
+            // Ids of every digit count, 1 to 20.
+            const auto digits = 1 + random() % 20;
+            NodeId bound = 1;
+            for (auto k = digits; k > 0 && digits < 20; --k) {
+                bound *= 10;
+            }
+            id = digits == 20 ? random() : random() % bound;
+        }
+        const Chain elsewhere = {5, 0, kLargestId};
+        LoopList loops;
+        const std::size_t count = random() % 30;
+        for (std::size_t k = 0; k < count && !chain.empty(); ++k) {
+            const std::size_t kind = random() % 16;
+            if (kind == 0) {
+                loops.push_back(Loop{});
+            } else if (kind == 1) {
+                loops.push_back(Loop{std::span<const NodeId>(elsewhere).subspan(random() % 3)});
+            } else {
+                const std::size_t first = random() % chain.size();
+                const std::size_t length = 1 + random() % (chain.size() - first);
+                loops.push_back(Loop{std::span<const NodeId>(chain).subspan(first, length)});
+            }
+        }
+        const std::string whole = generate_full_list_to_output(loops);
+        EXPECT_EQ(captureStdout([&] { printLoopReport(loops, chain); }), whole);
+        const std::vector<std::string_view> lines = splitReportLines(whole);
+        ASSERT_EQ(reportLineCount(loops), lines.size());
+        std::string scratch;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_EQ(reportLine(loops, k, scratch), lines[k]);
+        }
+    }
 }
 
 }  // namespace

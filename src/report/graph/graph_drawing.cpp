@@ -61,7 +61,7 @@ GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_pos
                         const LoopList& loops) {
     GraphPlan plan{node_list, node_positions, loops, {}, {}, 0};
     plan.node_pixels.reserve(node_list.size());
-    for (const Node& node : node_list) {
+    for (const auto& node : node_list) {
         plan.node_pixels.push_back(*pixelOf(node_positions, node.id));
     }
     if (!loops.empty()) {

@@ -81,14 +81,14 @@ std::vector<float> paintForwards(FT_Library library, TextRenderer& text, const N
         return found == positions.end() ? std::nullopt
                                         : std::optional<PixelPoint>(chartPixel(found->second));
     };
-    for (const Node& node : nodes) {
+    for (const auto& node : nodes) {
         for (const NodeId neighbor : node.neighbors) {
             if (pixel(neighbor)) {
                 painter.stroke(*pixel(node.id), *pixel(neighbor), 4, kBaseColor);
             }
         }
     }
-    for (const Node& node : nodes) {
+    for (const auto& node : nodes) {
         painter.marker(node.id, *pixel(node.id), kBaseColor, disc);
     }
     for (std::size_t i = 0; i < loops.size(); ++i) {
@@ -98,7 +98,7 @@ std::vector<float> paintForwards(FT_Library library, TextRenderer& text, const N
                 painter.stroke(*pixel(loop[k]), *pixel(loop[k + 1]), 5, kLoopColor);
             }
         }
-        for (const Node& node : nodes) {
+        for (const auto& node : nodes) {
             bool is_in_path = false;
             for (std::size_t k = 0; k < loop.size(); ++k) {
                 is_in_path = is_in_path || loop[k] == node.id;
@@ -149,14 +149,15 @@ TEST_F(GraphDrawing, SameAsPaintingEveryShapeInOrder) {
         // Few distinct ids, so that records repeat, loops share nodes and edges are listed by
         // both their ends or twice; neighbours and chain ids beyond the node ids have no place.
         std::uniform_int_distribution<NodeId> any_id(1, 9);
-        NodeList nodes(std::uniform_int_distribution<std::size_t>(0, 12)(random));
-        for (Node& node : nodes) {
+        std::vector<Node> records(std::uniform_int_distribution<std::size_t>(0, 12)(random));
+        for (Node& node : records) {
             node.id = std::uniform_int_distribution<NodeId>(1, 7)(random);
             node.neighbors.resize(std::uniform_int_distribution<std::size_t>(0, 5)(random));
             for (NodeId& neighbor : node.neighbors) {
                 neighbor = any_id(random);
             }
         }
+        const NodeList nodes(records);
         Chain chain(std::uniform_int_distribution<std::size_t>(0, 14)(random));
         for (NodeId& id : chain) {
             id = any_id(random);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace loopfinder {
+
+// Where the bytes that give a data text its shape lie in a window of it: bit k of word k / 64
+// is set when byte k is a line feed, a colon or a comma. Found sixteen bytes at a time, so
+// that walking lines and pieces needs no byte-by-byte search.
+struct LineMarks {
+    std::vector<std::uint64_t> feeds;
+    std::vector<std::uint64_t> colons;
+    std::vector<std::uint64_t> commas;
+};
+
+// Marks the bytes of `window`, reusing the storage of `marks`. Bits past its end are clear.
+void markWindow(std::string_view window, LineMarks& marks);
+
+// The first marked position from `from` on and before `limit`, else `limit`. `limit` is at
+// most the size of the window marked.
+inline std::size_t nextMark(const std::vector<std::uint64_t>& marks, std::size_t from,
+                            std::size_t limit) {
+    if (from >= limit) {
+        return limit;
+    }
+    std::size_t word = from / 64;
+    std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        ++word;
+        if (word * 64 >= limit) {
+            return limit;
+        }
+        bits = marks[word];
+    }
+    const std::size_t found = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    return found < limit ? found : limit;
+}
+
+// Number of set bits. Without the POPCNT instruction std::popcount is a library call, which
+// costs more than these few operations.
+inline std::size_t countBits(std::uint64_t bits) {
+#if defined(__POPCNT__)
+    return static_cast<std::size_t>(std::popcount(bits));
+#else
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<std::size_t>((bits * 0x0101010101010101) >> 56);
+#endif
+}
+
+// How many positions from `from` on and before `limit` are marked.
+inline std::size_t countMarks(const std::uint64_t* marks, std::size_t from, std::size_t limit) {
+    if (from >= limit) {
+        return 0;
+    }
+    const std::size_t first_word = from / 64;
+    const std::size_t last_word = (limit - 1) / 64;
+    std::size_t count = 0;
+    for (std::size_t word = first_word; word <= last_word; ++word) {
+        std::uint64_t bits = marks[word];
+        if (word == first_word) {
+            bits &= ~std::uint64_t{0} << (from % 64);
+        }
+        if (word == last_word && limit % 64 != 0) {
+            bits &= ~(~std::uint64_t{0} << (limit % 64));
+        }
+        count += countBits(bits);
+    }
+    return count;
+}
+
+}  // namespace loopfinder
