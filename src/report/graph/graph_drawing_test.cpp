@@ -77,9 +77,8 @@ std::vector<float> paintForwards(FT_Library library, TextRenderer& text, const N
     discSpans(library, 30.0, disc);
     const NodePositions positions = layOutNodes(nodes);
     const auto pixel = [&](NodeId id) -> std::optional<PixelPoint> {
-        const auto found = positions.find(id);
-        return found == positions.end() ? std::nullopt
-                                        : std::optional<PixelPoint>(chartPixel(found->second));
+        const LogicalPoint* place = findPosition(positions, id);
+        return place == nullptr ? std::nullopt : std::optional<PixelPoint>(chartPixel(*place));
     };
     for (const Node& node : nodes) {
         for (const NodeId neighbor : node.neighbors) {

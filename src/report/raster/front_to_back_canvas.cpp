@@ -35,9 +35,33 @@ bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t e
     return opaque;
 }
 
-void markOpaque(std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+// Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
+// into their tiles.
+void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
+                    std::uint64_t mask) {
+    std::uint64_t& bits = canvas.opaque[static_cast<std::size_t>(row) * canvas.words_per_row +
+                                        static_cast<std::size_t>(word)];
+    std::uint64_t fresh = mask & ~bits;
+    bits |= fresh;
+    const std::size_t tile_row = static_cast<std::size_t>(row) / kTileSize;
+    std::uint8_t* counts =
+        canvas.opaque_in_tile.data() + tile_row * canvas.tile_columns + word * (64 / kTileSize);
+    std::uint64_t* final_bits = canvas.final_tiles.data() + tile_row * canvas.tile_words_per_row;
+    while (fresh != 0) {
+        const int lane = std::countr_zero(fresh) / static_cast<int>(kTileSize);
+        const std::uint64_t lane_mask = std::uint64_t{0xFF} << (lane * kTileSize);
+        counts[lane] = static_cast<std::uint8_t>(counts[lane] + std::popcount(fresh & lane_mask));
+        if (counts[lane] == kTileSize * kTileSize) {
+            const std::size_t tile = static_cast<std::size_t>(word) * (64 / kTileSize) + lane;
+            final_bits[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+        }
+        fresh &= ~lane_mask;
+    }
+}
+
+void markOpaque(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t begin, std::int64_t end) {
     forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        row_bits[word] |= mask;
+        markOpaqueBits(canvas, row, word, mask);
         return true;
     });
 }
@@ -86,7 +110,34 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
     canvas.words_per_row = (width + 63) / 64;
     canvas.pixels.assign(std::size_t{width} * rows, FrontToBackCanvas::Pixel{});
     canvas.opaque.assign(std::size_t{canvas.words_per_row} * rows, 0);
+    canvas.tile_columns = canvas.words_per_row * (64 / kTileSize);
+    canvas.tile_rows = (rows + kTileSize - 1) / kTileSize;
+    canvas.tile_words_per_row = (canvas.tile_columns + 63) / 64;
+    canvas.opaque_in_tile.assign(std::size_t{canvas.tile_columns} * canvas.tile_rows, 0);
+    canvas.final_tiles.assign(std::size_t{canvas.tile_words_per_row} * canvas.tile_rows, 0);
+    // Pixels beyond the canvas never change: they are opaque from the start.
+    for (std::uint32_t tile_row = 0; tile_row < canvas.tile_rows; ++tile_row) {
+        for (std::uint32_t tile = 0; tile < canvas.tile_columns; ++tile) {
+            const std::uint32_t inside_columns =
+                std::min(kTileSize, width - std::min(width, tile * kTileSize));
+            const std::uint32_t inside_rows =
+                std::min(kTileSize, rows - std::min(rows, tile_row * kTileSize));
+            const std::uint32_t outside = kTileSize * kTileSize - inside_columns * inside_rows;
+            canvas.opaque_in_tile[std::size_t{tile_row} * canvas.tile_columns + tile] =
+                static_cast<std::uint8_t>(outside);
+            if (outside == kTileSize * kTileSize) {
+                canvas.final_tiles[std::size_t{tile_row} * canvas.tile_words_per_row + tile / 64] |=
+                    std::uint64_t{1} << (tile % 64);
+            }
+        }
+    }
     return canvas;
+}
+
+bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
+                std::int64_t right) {
+    return allOpaque(canvas.final_tiles.data() + std::size_t{tile_row} * canvas.tile_words_per_row,
+                     left, right);
 }
 
 namespace {
@@ -157,7 +208,7 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
                 pixel.blue += shows * blue;
                 pixel.transmittance = 0;
             });
-            markOpaque(row_bits, begin, end);
+            markOpaque(canvas, row, begin, end);
             continue;
         }
         const float opacity = opacity_of[span.coverage];
@@ -169,7 +220,7 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
             pixel.blue += weight * blue;
             pixel.transmittance -= weight;
             if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
-                row_bits[column >> 6] |= std::uint64_t{1} << (column & 63);
+                markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
             }
         });
     }

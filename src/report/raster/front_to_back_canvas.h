@@ -30,7 +30,23 @@ struct FrontToBackCanvas {
     std::uint32_t words_per_row = 0;
     std::vector<Pixel> pixels;
     std::vector<std::uint64_t> opaque;  // one bit per pixel: nothing below shows any more
+    // The same at a coarser grain, kept current with the pixel bits: a tile of kTileSize ×
+    // kTileSize pixels is final once all its pixels are opaque (pixels beyond the canvas
+    // count as opaque). A shape none of whose tiles is open can be skipped without
+    // rasterising it.
+    std::uint32_t tile_columns = 0;
+    std::uint32_t tile_rows = 0;
+    std::uint32_t tile_words_per_row = 0;
+    std::vector<std::uint8_t> opaque_in_tile;  // how many of each tile's pixels are opaque
+    std::vector<std::uint64_t> final_tiles;    // one bit per tile
 };
+
+// A 64-pixel word of a row covers exactly eight tiles.
+inline constexpr std::uint32_t kTileSize = 8;
+
+// Whether every tile that columns [left, right) of tile row `tile_row` hold is final.
+bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
+                std::int64_t right);
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
 
