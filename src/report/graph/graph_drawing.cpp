@@ -46,6 +46,7 @@ struct GraphPlan {
     const LoopList& loops;
     std::vector<PixelPoint> place_pixels;
     std::vector<std::uint32_t> place_of_number;  // by id number
+    IdIndex place_by_id;                         // an id's place at one look-up
     std::vector<std::uint32_t> record_number;    // by node record: its id's number
     // The records of each id number, for the loops: records[first_record[n] ..
     // first_record[n + 1]), and the latest loopRecords call that took them, so that a loop
@@ -64,7 +65,7 @@ std::uint64_t pixelKey(PixelPoint pixel) {
 
 GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_positions,
                         const LoopList& loops) {
-    GraphPlan plan{node_list, node_positions, loops, {}, {}, {}, {}, {}, {}, 0};
+    GraphPlan plan{node_list, node_positions, loops, {}, {}, {}, {}, {}, {}, {}, 0};
     const std::size_t numbers = node_positions.points.size();
     plan.place_of_number.resize(numbers);
     std::vector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
@@ -78,6 +79,15 @@ GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_pos
             plan.place_pixels.push_back(pixel);
         }
         plan.place_of_number[number] = place;
+    }
+    plan.place_by_id = node_positions.ids;
+    for (std::vector<std::uint32_t>* values :
+         {&plan.place_by_id.direct, &plan.place_by_id.values}) {
+        for (std::uint32_t& value : *values) {
+            if (value != kNoIndex) {
+                value = plan.place_of_number[value];
+            }
+        }
     }
     plan.record_number.reserve(node_list.size());
     for (const auto& node : node_list) {
@@ -372,10 +382,7 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
 
     // A failure falls among the first markers, so nothing of the loops is drawn then.
     std::vector<std::uint32_t> records;
-    const auto place_of = [&](NodeId id) {
-        const std::uint32_t number = findId(node_positions.ids, id);
-        return number == kNoIndex ? kNoIndex : plan.place_of_number[number];
-    };
+    const auto place_of = [&](NodeId id) { return findId(plan.place_by_id, id); };
     for (std::size_t loop_index = failure ? 0 : loops.size(); loop_index-- > 0;) {
         const Color color = loopColor(plan, loop_index);
         loopRecords(plan, loop_index, walk.marker_hidden, records);

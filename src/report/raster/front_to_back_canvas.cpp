@@ -35,6 +35,16 @@ bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t e
     return opaque;
 }
 
+void markTileFinal(FrontToBackCanvas& canvas, std::size_t tile_row, std::size_t tile) {
+    const std::size_t block = tile / kTileSize;
+    const std::size_t block_row = tile_row / kTileSize;
+    std::uint8_t& count = canvas.final_in_block[block_row * canvas.block_columns + block];
+    if (++count == kTileSize * kTileSize) {
+        canvas.final_blocks[block_row * canvas.block_words_per_row + block / 64] |= std::uint64_t{1}
+                                                                                    << (block % 64);
+    }
+}
+
 // Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
 // into their tiles.
 void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
@@ -54,6 +64,7 @@ void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t wo
         if (counts[lane] == kTileSize * kTileSize) {
             const std::size_t tile = static_cast<std::size_t>(word) * (64 / kTileSize) + lane;
             final_bits[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+            markTileFinal(canvas, tile_row, tile);
         }
         fresh &= ~lane_mask;
     }
@@ -125,13 +136,36 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
             const std::uint32_t outside = kTileSize * kTileSize - inside_columns * inside_rows;
             canvas.opaque_in_tile[std::size_t{tile_row} * canvas.tile_columns + tile] =
                 static_cast<std::uint8_t>(outside);
-            if (outside == kTileSize * kTileSize) {
-                canvas.final_tiles[std::size_t{tile_row} * canvas.tile_words_per_row + tile / 64] |=
-                    std::uint64_t{1} << (tile % 64);
+        }
+    }
+    canvas.block_columns = (canvas.tile_columns + kTileSize - 1) / kTileSize;
+    canvas.block_rows = (canvas.tile_rows + kTileSize - 1) / kTileSize;
+    canvas.block_words_per_row = (canvas.block_columns + 63) / 64;
+    canvas.final_in_block.assign(std::size_t{canvas.block_columns} * canvas.block_rows, 0);
+    canvas.final_blocks.assign(std::size_t{canvas.block_words_per_row} * canvas.block_rows, 0);
+    // Tiles beyond the canvas, in blocks that reach past it, are final from the start.
+    for (std::uint32_t tile_row = 0; tile_row < canvas.block_rows * kTileSize; ++tile_row) {
+        for (std::uint32_t tile = 0; tile < canvas.block_columns * kTileSize; ++tile) {
+            const bool beyond = tile_row >= canvas.tile_rows || tile >= canvas.tile_columns;
+            if (beyond ||
+                canvas.opaque_in_tile[std::size_t{tile_row} * canvas.tile_columns + tile] ==
+                    kTileSize * kTileSize) {
+                if (!beyond) {
+                    canvas.final_tiles[std::size_t{tile_row} * canvas.tile_words_per_row +
+                                       tile / 64] |= std::uint64_t{1} << (tile % 64);
+                }
+                markTileFinal(canvas, tile_row, tile);
             }
         }
     }
     return canvas;
+}
+
+bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row, std::int64_t left,
+                 std::int64_t right) {
+    return allOpaque(
+        canvas.final_blocks.data() + std::size_t{block_row} * canvas.block_words_per_row, left,
+        right);
 }
 
 bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,

@@ -39,6 +39,14 @@ struct FrontToBackCanvas {
     std::uint32_t tile_words_per_row = 0;
     std::vector<std::uint8_t> opaque_in_tile;  // how many of each tile's pixels are opaque
     std::vector<std::uint64_t> final_tiles;    // one bit per tile
+    // And coarser again: a block of kTileSize × kTileSize tiles is final once all its tiles are
+    // (tiles beyond the canvas count as final), so that a long stroke over a settled middle
+    // costs one test per block row.
+    std::uint32_t block_columns = 0;
+    std::uint32_t block_rows = 0;
+    std::uint32_t block_words_per_row = 0;
+    std::vector<std::uint8_t> final_in_block;  // how many of each block's tiles are final
+    std::vector<std::uint64_t> final_blocks;   // one bit per block
 };
 
 // A 64-pixel word of a row covers exactly eight tiles.
@@ -47,6 +55,10 @@ inline constexpr std::uint32_t kTileSize = 8;
 // Whether every tile that columns [left, right) of tile row `tile_row` hold is final.
 bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
                 std::int64_t right);
+
+// Whether every block of tile columns [left, right) of block row `block_row` is final.
+bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row, std::int64_t left,
+                 std::int64_t right);
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
 

@@ -21,53 +21,95 @@ bool bandFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int
 
 }  // namespace
 
+namespace {
+
+// A side of the quadrilateral that is not level: x = x_at_top + (y - top) × slope.
+struct Side {
+    double top;
+    double bottom;
+    double x_at_top;
+    double slope;
+};
+
+// Pixel columns [first, end) that the quadrilateral reaches within the slab of rows between
+// y = slab_top and y = slab_bottom; empty when it does not reach the slab. The level sides
+// need no look: their ends are the ends of the sides beside them.
+struct Columns {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+};
+Columns columnsInSlab(const std::array<Side, 4>& sides, std::size_t count, double slab_top,
+                      double slab_bottom) {
+    double left = HUGE_VAL;
+    double right = -HUGE_VAL;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Side& side = sides[k];
+        const double low = std::max(side.top, slab_top);
+        const double high = std::min(side.bottom, slab_bottom);
+        if (low > high) {
+            continue;
+        }
+        const double at_low = side.x_at_top + (low - side.top) * side.slope;
+        const double at_high = side.x_at_top + (high - side.top) * side.slope;
+        left = std::min({left, at_low, at_high});
+        right = std::max({right, at_low, at_high});
+    }
+    if (left > right) {
+        return {};
+    }
+    // A column is reached when its inside is; a margin covers rounding in the slopes.
+    return {static_cast<std::int64_t>(std::floor(left - 1e-6)),
+            static_cast<std::int64_t>(std::ceil(right + 1e-6))};
+}
+
+}  // namespace
+
 bool quadHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>& corners) {
     std::int32_t top = corners[0].y;
     std::int32_t bottom = corners[0].y;
-    for (const PixelPoint& corner : corners) {
-        top = std::min(top, corner.y);
-        bottom = std::max(bottom, corner.y);
+    std::array<Side, 4> sides{};
+    std::size_t side_count = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const PixelPoint& p = corners[k];
+        const PixelPoint& q = corners[(k + 1) % 4];
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+        if (p.y == q.y) {
+            continue;
+        }
+        const PixelPoint& upper = p.y < q.y ? p : q;
+        const PixelPoint& lower = p.y < q.y ? q : p;
+        sides[side_count++] =
+            Side{static_cast<double>(upper.y), static_cast<double>(lower.y),
+                 static_cast<double>(upper.x),
+                 static_cast<double>(lower.x - upper.x) / static_cast<double>(lower.y - upper.y)};
     }
     // Pixel rows whose inside the quadrilateral can reach.
     const std::int64_t first_row = std::max<std::int64_t>(top, 0);
     const std::int64_t end_row = std::min<std::int64_t>(bottom, canvas.rows);
-    for (std::int64_t band_top = first_row - first_row % kTileSize; band_top < end_row;
-         band_top += kTileSize) {
-        // The slab of the band, within the quadrilateral's own rows.
-        const double slab_top = static_cast<double>(std::max<std::int64_t>(band_top, top));
-        const double slab_bottom =
-            static_cast<double>(std::min<std::int64_t>(band_top + kTileSize, bottom));
-        double left = HUGE_VAL;
-        double right = -HUGE_VAL;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const PixelPoint& p = corners[k];
-            const PixelPoint& q = corners[(k + 1) % 4];
-            const double low = std::max<double>(std::min(p.y, q.y), slab_top);
-            const double high = std::min<double>(std::max(p.y, q.y), slab_bottom);
-            if (low > high) {
-                continue;
-            }
-            if (p.y == q.y) {
-                left = std::min<double>({left, static_cast<double>(p.x), static_cast<double>(q.x)});
-                right =
-                    std::max<double>({right, static_cast<double>(p.x), static_cast<double>(q.x)});
-                continue;
-            }
-            const double slope = static_cast<double>(q.x - p.x) / (q.y - p.y);
-            const double at_low = p.x + (low - p.y) * slope;
-            const double at_high = p.x + (high - p.y) * slope;
-            left = std::min({left, at_low, at_high});
-            right = std::max({right, at_low, at_high});
-        }
-        if (left > right) {
+    const auto slab = [&](std::int64_t row, std::int64_t rows) {
+        return columnsInSlab(sides, side_count,
+                             static_cast<double>(std::max<std::int64_t>(row, top)),
+                             static_cast<double>(std::min<std::int64_t>(row + rows, bottom)));
+    };
+    constexpr std::int64_t kBlockRows = std::int64_t{kTileSize} * kTileSize;
+    for (std::int64_t block_top = first_row - first_row % kBlockRows; block_top < end_row;
+         block_top += kBlockRows) {
+        const Columns block = slab(block_top, kBlockRows);
+        const std::int64_t left = std::max<std::int64_t>(block.first, 0);
+        const std::int64_t right = std::min<std::int64_t>(block.end, canvas.width);
+        if (left >= right || blocksFinal(canvas, static_cast<std::uint32_t>(block_top / kBlockRows),
+                                         left / kBlockRows, (right - 1) / kBlockRows + 1)) {
             continue;
         }
-        // A column is reached when its inside is; a margin covers rounding in the slopes.
-        const auto first_column = static_cast<std::int64_t>(std::floor(left - 1e-6));
-        const auto end_column = static_cast<std::int64_t>(std::ceil(right + 1e-6));
-        if (!bandFinal(canvas, static_cast<std::uint32_t>(band_top / kTileSize), first_column,
-                       end_column)) {
-            return false;
+        const std::int64_t block_end = std::min(block_top + kBlockRows, end_row);
+        for (std::int64_t band_top = std::max(block_top, first_row - first_row % kTileSize);
+             band_top < block_end; band_top += kTileSize) {
+            const Columns band = slab(band_top, kTileSize);
+            if (!bandFinal(canvas, static_cast<std::uint32_t>(band_top / kTileSize), band.first,
+                           band.end)) {
+                return false;
+            }
         }
     }
     return true;

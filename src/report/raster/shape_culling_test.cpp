@@ -77,6 +77,11 @@ TEST(FinalTiles, PixelsBeyondTheCanvasCountAsOpaque) {
     EXPECT_FALSE(tileFinal(canvas, 1, 1));
     // Beyond the last word of a row there is nothing to draw.
     EXPECT_TRUE(tilesFinal(canvas, 0, 3, 8));
+    // The one block holds the six tiles of the canvas and tiles beyond it.
+    coverBox(canvas, PixelBox{0, 0, 20, 11});
+    EXPECT_FALSE(blocksFinal(canvas, 0, 0, 1));
+    coverBox(canvas, PixelBox{0, 11, 20, 12});
+    EXPECT_TRUE(blocksFinal(canvas, 0, 0, 1));
 }
 
 class ShapeCulling : public testing::Test {
