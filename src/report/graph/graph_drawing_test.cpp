@@ -174,6 +174,42 @@ TEST_F(GraphDrawing, SameAsPaintingEveryShapeInOrder) {
     }
 }
 
+// Hundreds of nodes with a dozen neighbours each crowd the circle, so that most strokes and
+// markers end up wholly hidden by those drawn after them, and loops over a few ids redraw the
+// same markers until they are hidden too: the skipping must leave no trace.
+TEST_F(GraphDrawing, DenseGraphsWhereMostShapesAreHiddenLookTheSame) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t size = 200 + 200 * static_cast<std::size_t>(round);
+        std::uniform_int_distribution<NodeId> any_id(0, size + 5);
+        NodeList nodes(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            // A few ids repeat, a few neighbours have no place.
+            nodes[i].id = i % 97 == 96 ? i - 1 : i;
+            nodes[i].neighbors.resize(std::uniform_int_distribution<std::size_t>(6, 14)(random));
+            for (NodeId& neighbor : nodes[i].neighbors) {
+                neighbor = any_id(random);
+            }
+        }
+        Chain chain(40);
+        for (NodeId& id : chain) {
+            id = std::uniform_int_distribution<NodeId>(0, 9)(random);
+        }
+        LoopList loops;
+        for (std::size_t start = 0; start < chain.size(); ++start) {
+            for (std::size_t length = 3; start + length <= chain.size(); ++length) {
+                if (random() % 4 == 0) {
+                    loops.push_back(Loop{std::span<const NodeId>(chain).subspan(start, length)});
+                }
+            }
+        }
+        const Drawn drawn = drawGraph(tools, nodes, loops);
+        ASSERT_FALSE(drawn.failure) << drawn.failure->diagnostic;
+        expectSamePicture(drawn.band, paintForwards(library.get(), tools.text, nodes, loops));
+    }
+}
+
 TEST_F(GraphDrawing, DiamondWithoutLoops) {
     const NodeList nodes = {{1, {2}}, {2, {3}}, {3, {4}}, {4, {1}}};
     const Drawn drawn = drawGraph(tools, nodes, {});
