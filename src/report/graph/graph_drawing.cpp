@@ -217,14 +217,17 @@ struct BackwardWalk {
         }
     };
     std::unordered_map<ShapePlace, OpenRows, ShapePlaceHash> open_rows;
+    // The same for the node disc, by place.
+    std::vector<OpenRows> disc_open_rows;
 };
 
 BackwardWalk makeBackwardWalk(DrawingTools& tools, GraphPlan& plan) {
     BackwardWalk walk{
-        tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), {}, {}, {}, {}, {},
+        tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), {}, {}, {}, {}, {}, {},
         {},    {}};
     const std::size_t numbers = plan.node_positions.points.size();
     walk.marker_hidden.assign(numbers, 0);
+    walk.disc_open_rows.resize(plan.place_pixels.size());
     if (!plan.loops.empty()) {
         walk.loop_captions.resize(numbers);
         walk.loop_caption_known.assign(numbers, 0);
@@ -240,23 +243,35 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, GraphPlan& plan) {
 // Beyond this many places, shapes are painted without memory of their hidden rows.
 constexpr std::size_t kRememberedPlaces = 100000;
 
-// Paints a glyph or disc under the canvas; true when it is hidden for good.
-bool shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
-                Color color) {
-    if (coverageHidden(walk.canvas, coverage, dx, dy)) {
+// Paints a glyph or disc under the canvas by the rows of it that may still show, `open`; true
+// when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
+// after that, its open rows say more.
+bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
+                     Color color, OpenRows& open) {
+    if (!open.known && coverageHidden(walk.canvas, coverage, dx, dy)) {
+        open.known = true;
+        open.rows.clear();
         return true;
     }
+    paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
+    return open.rows.empty();
+}
+
+bool shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
+                Color color) {
     const BackwardWalk::ShapePlace key{&coverage, dx, dy};
     auto found = walk.open_rows.find(key);
     if (found == walk.open_rows.end()) {
         if (walk.open_rows.size() >= kRememberedPlaces) {
+            if (coverageHidden(walk.canvas, coverage, dx, dy)) {
+                return true;
+            }
             paintUnder(walk.canvas, coverage, dx, dy, color);
             return false;
         }
         found = walk.open_rows.emplace(key, OpenRows{}).first;
     }
-    paintUnderAgain(walk.canvas, coverage, dx, dy, color, found->second);
-    return found->second.rows.empty();
+    return shapeUnderAgain(walk, coverage, dx, dy, color, found->second);
 }
 
 // Whether the stroke between places a and b is known to be hidden, by the bits `hidden`;
@@ -352,7 +367,9 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
         const PlacedGlyph& glyph = (*glyphs)[k];
         hidden = shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor) && hidden;
     }
-    hidden = shapeUnder(walk, walk.tools.disc, pixel.x, pixel.y, disc_color) && hidden;
+    hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
+                             walk.disc_open_rows[walk.plan.place_of_number[number]]) &&
+             hidden;
     if (hidden && glyph_limit == std::numeric_limits<std::size_t>::max()) {
         walk.marker_hidden[number] = 1;
     }
