@@ -27,12 +27,7 @@ inline void forEachWord(std::int64_t begin, std::int64_t end, Visit&& visit) {
 
 // Whether every pixel of row bits [begin, end) is already opaque.
 bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
-    bool opaque = true;
-    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        opaque = (row_bits[word] & mask) == mask;
-        return opaque;
-    });
-    return opaque;
+    return allBitsSet(row_bits, begin, end);
 }
 
 void markTileFinal(FrontToBackCanvas& canvas, std::size_t tile_row, std::size_t tile) {
@@ -159,19 +154,6 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
         }
     }
     return canvas;
-}
-
-bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row, std::int64_t left,
-                 std::int64_t right) {
-    return allOpaque(
-        canvas.final_blocks.data() + std::size_t{block_row} * canvas.block_words_per_row, left,
-        right);
-}
-
-bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
-                std::int64_t right) {
-    return allOpaque(canvas.final_tiles.data() + std::size_t{tile_row} * canvas.tile_words_per_row,
-                     left, right);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,13 +53,35 @@ struct FrontToBackCanvas {
 // A 64-pixel word of a row covers exactly eight tiles.
 inline constexpr std::uint32_t kTileSize = 8;
 
+// Whether bits [begin, end) of a row of 64-bit words are all set.
+inline bool allBitsSet(const std::uint64_t* bits, std::int64_t begin, std::int64_t end) {
+    while (begin < end) {
+        const std::int64_t bit = begin & 63;
+        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
+        const std::uint64_t mask =
+            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
+        if ((bits[begin >> 6] & mask) != mask) {
+            return false;
+        }
+        begin += count;
+    }
+    return true;
+}
+
 // Whether every tile that columns [left, right) of tile row `tile_row` hold is final.
-bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
-                std::int64_t right);
+inline bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
+                       std::int64_t right) {
+    return allBitsSet(canvas.final_tiles.data() + std::size_t{tile_row} * canvas.tile_words_per_row,
+                      left, right);
+}
 
 // Whether every block of tile columns [left, right) of block row `block_row` is final.
-bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row, std::int64_t left,
-                 std::int64_t right);
+inline bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row, std::int64_t left,
+                        std::int64_t right) {
+    return allBitsSet(
+        canvas.final_blocks.data() + std::size_t{block_row} * canvas.block_words_per_row, left,
+        right);
+}
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
 
