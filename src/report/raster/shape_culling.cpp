@@ -23,6 +23,17 @@ bool bandFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int
 
 namespace {
 
+// floor and ceil of the small coordinates here, exact, without a library call.
+std::int64_t floorToInt(double value) {
+    const auto truncated = static_cast<std::int64_t>(value);
+    return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
+}
+
+std::int64_t ceilToInt(double value) {
+    const auto truncated = static_cast<std::int64_t>(value);
+    return static_cast<double>(truncated) < value ? truncated + 1 : truncated;
+}
+
 // A side of the quadrilateral that is not level: x = x_at_top + (y - top) × slope.
 struct Side {
     double top;
@@ -58,8 +69,7 @@ Columns columnsInSlab(const std::array<Side, 4>& sides, std::size_t count, doubl
         return {};
     }
     // A column is reached when its inside is; a margin covers rounding in the slopes.
-    return {static_cast<std::int64_t>(std::floor(left - 1e-6)),
-            static_cast<std::int64_t>(std::ceil(right + 1e-6))};
+    return {floorToInt(left - 1e-6), ceilToInt(right + 1e-6)};
 }
 
 }  // namespace

@@ -13,6 +13,15 @@ FT_Pos toFixed(double pixels) {
     return static_cast<FT_Pos>(std::lround(pixels * 64.0));
 }
 
+// std::round (halves away from zero) without a library call: the difference between a value and
+// its truncation is exact.
+std::int32_t roundToPixel(double value) {
+    const auto truncated = static_cast<std::int64_t>(value);
+    const double fraction = value - static_cast<double>(truncated);
+    return static_cast<std::int32_t>(truncated + (fraction >= 0.5 ? 1 : 0) -
+                                     (fraction <= -0.5 ? 1 : 0));
+}
+
 }  // namespace
 
 std::array<PixelPoint, 4> strokeCorners(PixelPoint a, PixelPoint b, std::uint32_t width) {
@@ -23,8 +32,7 @@ std::array<PixelPoint, 4> strokeCorners(PixelPoint a, PixelPoint b, std::uint32_
     const double offset_x = -dy / length * half;
     const double offset_y = dx / length * half;
     const auto corner = [](std::int32_t x, std::int32_t y, double ox, double oy) {
-        return PixelPoint{static_cast<std::int32_t>(std::round(x + ox)),
-                          static_cast<std::int32_t>(std::round(y + oy))};
+        return PixelPoint{roundToPixel(x + ox), roundToPixel(y + oy)};
     };
     return {corner(a.x, a.y, offset_x, offset_y), corner(b.x, b.y, offset_x, offset_y),
             corner(b.x, b.y, -offset_x, -offset_y), corner(a.x, a.y, -offset_x, -offset_y)};
