@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,10 @@ struct GraphPlan {
     std::vector<std::uint32_t> records;
     std::vector<std::size_t> taken_by;
     std::size_t stamp = 0;
+    // Every place lies within `reach` pixels of the centre.
+    double centre_x = 0;
+    double centre_y = 0;
+    double reach = 0;
 };
 
 // Node pixels lie inside the graph area, so 16 bits per coordinate keep keys unique.
@@ -65,7 +70,7 @@ std::uint64_t pixelKey(PixelPoint pixel) {
 
 GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_positions,
                         const LoopList& loops) {
-    GraphPlan plan{node_list, node_positions, loops, {}, {}, {}, {}, {}, {}, {}, 0};
+    GraphPlan plan{node_list, node_positions, loops, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0};
     const std::size_t numbers = node_positions.points.size();
     plan.place_of_number.resize(numbers);
     std::vector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
@@ -79,6 +84,20 @@ GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_pos
             plan.place_pixels.push_back(pixel);
         }
         plan.place_of_number[number] = place;
+    }
+    if (!plan.place_pixels.empty()) {
+        const auto [left, right] =
+            std::minmax_element(plan.place_pixels.begin(), plan.place_pixels.end(),
+                                [](PixelPoint a, PixelPoint b) { return a.x < b.x; });
+        const auto [top, bottom] =
+            std::minmax_element(plan.place_pixels.begin(), plan.place_pixels.end(),
+                                [](PixelPoint a, PixelPoint b) { return a.y < b.y; });
+        plan.centre_x = (static_cast<double>(left->x) + right->x) / 2.0;
+        plan.centre_y = (static_cast<double>(top->y) + bottom->y) / 2.0;
+        for (const PixelPoint pixel : plan.place_pixels) {
+            plan.reach =
+                std::max(plan.reach, std::hypot(pixel.x - plan.centre_x, pixel.y - plan.centre_y));
+        }
     }
     plan.place_by_id = node_positions.ids;
     for (std::vector<std::uint32_t>* values :
@@ -219,6 +238,7 @@ struct BackwardWalk {
     std::unordered_map<ShapePlace, OpenRows, ShapePlaceHash> open_rows;
     // The same for the node disc, by place.
     std::vector<OpenRows> disc_open_rows;
+    std::size_t edges_painted = 0;
 };
 
 BackwardWalk makeBackwardWalk(DrawingTools& tools, GraphPlan& plan) {
@@ -312,6 +332,7 @@ void edgeUnder(BackwardWalk& walk, std::uint32_t a, std::uint32_t b) {
     strokeSpans(walk.tools.library, from, to, kEdgeWidth, kGraphClip, stroke.spans);
     indexCoverageRows(stroke);
     paintUnder(walk.canvas, stroke, 0, 0, kBaseColor);
+    ++walk.edges_painted;
 }
 
 void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Color color) {
@@ -424,8 +445,21 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
         markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false,
                     failing ? failure->glyphs : std::numeric_limits<std::size_t>::max());
     }
+    // Every edge lies within the circle about the places' centre that reaches the farthest
+    // place, grown by half a stroke and a pixel for the rounding of its corners. Once the canvas
+    // is final all over that circle, the edges still to come are all hidden: a graph of a
+    // million edges is done after the few thousand that fill the circle. The canvas changes
+    // only when an edge is painted, so a look is worth taking again only after one was.
+    const double edge_reach = plan.reach + kEdgeWidth / 2.0 + 1.0;
+    std::size_t painted_at_last_look = std::numeric_limits<std::size_t>::max();
     std::size_t record = 0;
     for (const auto& node : node_list) {
+        if (record % 64 == 0 && walk.edges_painted != painted_at_last_look) {
+            painted_at_last_look = walk.edges_painted;
+            if (circleHidden(walk.canvas, plan.centre_x, plan.centre_y, edge_reach)) {
+                break;
+            }
+        }
         const std::uint32_t from = plan.place_of_number[plan.record_number[record++]];
         for (const NodeId neighbor_id : node.neighbors) {
             const std::uint32_t to = place_of(neighbor_id);

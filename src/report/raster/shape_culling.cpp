@@ -125,6 +125,29 @@ bool quadHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>
     return true;
 }
 
+bool circleHidden(const FrontToBackCanvas& canvas, double centre_x, double centre_y,
+                  double radius) {
+    const std::int64_t first_row = std::max<std::int64_t>(floorToInt(centre_y - radius), 0);
+    const std::int64_t end_row = std::min<std::int64_t>(ceilToInt(centre_y + radius), canvas.rows);
+    for (std::int64_t band_top = first_row - first_row % kTileSize; band_top < end_row;
+         band_top += kTileSize) {
+        // The circle is widest within the band's slab where the slab comes nearest its centre.
+        const double slab_top = static_cast<double>(band_top);
+        const double slab_bottom = static_cast<double>(band_top + kTileSize);
+        const double nearest = std::clamp(centre_y, slab_top, slab_bottom) - centre_y;
+        const double reach_squared = radius * radius - nearest * nearest;
+        if (reach_squared < 0) {
+            continue;
+        }
+        const double reach = std::sqrt(reach_squared);
+        if (!bandFinal(canvas, static_cast<std::uint32_t>(band_top / kTileSize),
+                       floorToInt(centre_x - reach - 1e-6), ceilToInt(centre_x + reach + 1e-6))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool coverageHidden(const FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
                     std::int64_t dy) {
     std::int64_t band = -1;

@@ -18,6 +18,10 @@ namespace loopfinder {
 // band of tile rows, on the columns the quadrilateral reaches within the band.
 bool quadHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>& corners);
 
+// For any shape that lies within the circle of `radius` pixels about (centre_x, centre_y): one
+// test per band of tile rows, on the columns the circle reaches within the band.
+bool circleHidden(const FrontToBackCanvas& canvas, double centre_x, double centre_y, double radius);
+
 // For a shape rasterised already, shifted by (dx, dy): one test per band of tile rows, on the
 // columns its rows reach within the band.
 bool coverageHidden(const FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,

@@ -184,5 +184,43 @@ TEST_F(ShapeCulling, ADiscIsHiddenByItsOwnTileRowsAndNotByOneRowLess) {
     }
 }
 
+TEST(CircleCulling, ACircleIsHiddenByTheTilesItReachesAndNotByOneRowOrColumnLess) {
+    struct Case {
+        double x, y, radius;
+        PixelBox tiles;  // the tile rows and columns the circle reaches
+    };
+    const std::vector<Case> cases = {
+        // Rows 299.5..500.5 and columns 299.5..500.5: tiles 37..62 both ways.
+        {400, 400, 100.5, {37, 37, 63, 63}},
+        // Rows 292..308: tiles 36..38; columns 100..116: tiles 12..14.
+        {108, 300, 8, {12, 36, 15, 39}},
+        // Reaching past the canvas: only the tiles inside count.
+        {5, 795, 20, {0, 96, 4, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " radius " << c.radius);
+        const auto pixels = [](std::int32_t tiles) {
+            return tiles * static_cast<std::int32_t>(kTileSize);
+        };
+        const PixelBox all{pixels(c.tiles.left), pixels(c.tiles.top), pixels(c.tiles.right),
+                           pixels(c.tiles.bottom)};
+        const std::vector<PixelBox> short_by_one = {
+            {all.left, all.top + 8, all.right, all.bottom},
+            {all.left, all.top, all.right, all.bottom - 8},
+            {all.left + 8, all.top, all.right, all.bottom},
+            {all.left, all.top, all.right - 8, all.bottom},
+        };
+        for (const PixelBox& box : short_by_one) {
+            FrontToBackCanvas canvas = makeFrontToBackCanvas(800, 800);
+            coverBox(canvas, box);
+            EXPECT_FALSE(circleHidden(canvas, c.x, c.y, c.radius))
+                << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+        }
+        FrontToBackCanvas canvas = makeFrontToBackCanvas(800, 800);
+        coverBox(canvas, all);
+        EXPECT_TRUE(circleHidden(canvas, c.x, c.y, c.radius));
+    }
+}
+
 }  // namespace
 }  // namespace loopfinder
