@@ -158,27 +158,17 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
 
 namespace {
 
-const std::array<float, 256>& opacityTable(std::uint32_t times) {
-    // A shape painted n times over itself lets (1 - opacity)^n through.
-    const auto opacities = [](std::uint32_t repeat) {
+// The opacity of each coverage level, as one minus what the level lets through.
+const std::array<float, 256>& opacityTable() {
+    static const std::array<float, 256> kTable = [] {
         std::array<float, 256> table{};
         for (std::size_t level = 0; level < 256; ++level) {
             const double once = static_cast<double>(level) / 255.0;
-            table[level] = static_cast<float>(1.0 - std::pow(1.0 - once, repeat));
+            table[level] = static_cast<float>(1.0 - (1.0 - once));
         }
         return table;
-    };
-    static const std::array<float, 256> kOnce = opacities(1);
-    if (times == 1) {
-        return kOnce;
-    }
-    thread_local std::uint32_t last_times = 0;
-    thread_local std::array<float, 256> last_table{};
-    if (times != last_times) {
-        last_table = opacities(times);
-        last_times = times;
-    }
-    return last_table;
+    }();
+    return kTable;
 }
 
 enum class RowOutcome { kOutside, kHidden, kPainted };
@@ -246,8 +236,8 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
 }  // namespace
 
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color, std::uint32_t times) {
-    const std::array<float, 256>& opacity_of = opacityTable(times);
+                std::int64_t dy, Color color) {
+    const std::array<float, 256>& opacity_of = opacityTable();
     for (const CoverageRow& shape_row : coverage.rows) {
         paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of);
     }
@@ -262,7 +252,7 @@ void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::i
         }
         open.known = true;
     }
-    const std::array<float, 256>& opacity_of = opacityTable(1);
+    const std::array<float, 256>& opacity_of = opacityTable();
     // Rows are disjoint, so their order does not matter and a hidden row can be swapped out.
     for (std::size_t k = 0; k < open.rows.size();) {
         const RowOutcome outcome =

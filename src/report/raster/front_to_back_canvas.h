@@ -85,10 +85,9 @@ inline bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
 
-// Paints the spans, shifted by (dx, dy), under what the canvas already holds; `times` paints
-// the same shape that many times over itself.
+// Paints the spans, shifted by (dx, dy), under what the canvas already holds.
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color, std::uint32_t times = 1);
+                std::int64_t dy, Color color);
 
 // The rows of one shape at one place that may still show: once a row lies wholly under opaque
 // pixels it stays hidden, so a shape painted again and again at the same place (a node marker
