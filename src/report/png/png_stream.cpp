@@ -1,6 +1,7 @@
 #include "report/png/png_stream.h"
 
 #include <fcntl.h>
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@
 //
 // The image data is one zlib stream, assembled here from raw deflate runs: the two header
 // bytes, the runs, an empty final block and the Adler-32 of all the filtered rows. It goes
-// out in IDAT chunks through png_write_chunk.
+// out in IDAT chunks written here, CRC and all; libpng writes the other chunks.
 
 namespace loopfinder {
 
@@ -107,8 +108,8 @@ void writeHeld(PngStream& stream) {
     stream.held_used = 0;
 }
 
-void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
-    PngStream& stream = *static_cast<PngStream*>(png_get_io_ptr(png));
+// Hands bytes to the file in order, small pieces gathered first.
+void writeBytes(PngStream& stream, const std::uint8_t* data, std::size_t size) {
     if (!stream.error.empty()) {
         return;
     }
@@ -121,6 +122,10 @@ void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
     }
     std::memcpy(stream.held.get() + stream.held_used, data, size);
     stream.held_used += size;
+}
+
+void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
+    writeBytes(*static_cast<PngStream*>(png_get_io_ptr(png)), data, size);
 }
 
 // Held bytes go out when the image ends.
@@ -146,15 +151,36 @@ bool guardedWriteChunk(png_structp png, const char* type, const std::uint8_t* da
     return true;
 }
 
-// Hands complete IDAT chunks to libpng, and with `everything` the rest as well.
+// Writes one IDAT chunk of at most kIdatBytes as libpng's png_write_chunk would: length, type,
+// data and the CRC of type and data. A tall picture holds hundreds of megabytes of IDAT, and
+// ISA-L's CRC, folded with carry-less multiplies, is several times as fast as zlib's tables
+// that libpng would use.
+void writeIdatChunk(PngStream& stream, const std::uint8_t* data, std::size_t size) {
+    const auto length = static_cast<std::uint32_t>(size);
+    const std::uint8_t head[8] = {static_cast<std::uint8_t>(length >> 24),
+                                  static_cast<std::uint8_t>(length >> 16),
+                                  static_cast<std::uint8_t>(length >> 8),
+                                  static_cast<std::uint8_t>(length),
+                                  'I',
+                                  'D',
+                                  'A',
+                                  'T'};
+    const std::uint32_t crc = crc32_gzip_refl(crc32_gzip_refl(0, head + 4, 4), data, size);
+    const std::uint8_t tail[4] = {
+        static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+        static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+    writeBytes(stream, head, sizeof head);
+    writeBytes(stream, data, size);
+    writeBytes(stream, tail, sizeof tail);
+}
+
+// Writes out complete IDAT chunks, and with `everything` the rest as well.
 void flushIdat(PngStream& stream, bool everything) {
     std::size_t sent = 0;
     while (stream.error.empty() &&
            (stream.idat.size() - sent >= kIdatBytes || (everything && sent < stream.idat.size()))) {
         const std::size_t size = std::min(kIdatBytes, stream.idat.size() - sent);
-        if (!guardedWriteChunk(stream.png, "IDAT", stream.idat.data() + sent, size)) {
-            break;
-        }
+        writeIdatChunk(stream, stream.idat.data() + sent, size);
         sent += size;
     }
     stream.idat.erase(stream.idat.begin(), stream.idat.begin() + static_cast<std::ptrdiff_t>(sent));
