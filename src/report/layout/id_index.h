@@ -11,16 +11,18 @@ namespace loopfinder {
 // an id's number in constant time: the graph passes look up both ends of millions of edges.
 // Ids that are mostly small (the usual 0..n-1 or 1..n) are looked up in a plain table, others
 // in an open-addressing hash table.
+// findId gives back whatever value the tables hold for the id, so a copy whose values are
+// replaced (by the id's place, say) finds that at the same cost.
+inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+
 struct IdIndex {
-    std::uint32_t count = 0;
-    // Ids below direct.size() are found at direct[id].
+    std::uint32_t count = 0;  // distinct ids
+    // Ids below direct.size() are found at direct[id], kNoIndex for an id the list lacks.
     std::vector<std::uint32_t> direct;
-    // The rest: slot keys and values, a power of two of them, kNone where free.
+    // The rest: slot keys and values, a power of two of them, values kNoIndex where free.
     std::vector<NodeId> keys;
     std::vector<std::uint32_t> values;
 };
-
-inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
 IdIndex makeIdIndex(const NodeList& node_list);
 
