@@ -2,7 +2,8 @@
 # Whole-process figures of the picture's workloads: for each, the median wall time of RUNS runs
 # and the largest peak memory (/usr/bin/time -v), standard output to /dev/null. Given a second
 # program (the one before a change), the two run in turn on each workload, and their pictures
-# are compared byte for byte.
+# are compared: the same bytes, or else the same image data once decompressed (python3's zlib),
+# which for two files of unfiltered rows, as loopfinder writes them, means the same pixels.
 #
 #   bench/picture_workloads.sh PROGRAM [BEFORE_PROGRAM] [RUNS]
 #
@@ -54,6 +55,43 @@ summary() {
               wall[1], wall[NR], peak / 1024 }'
 }
 
+# Inflates the IDAT data of two PNG files side by side, a slice at a time.
+same_image_data() {
+    python3 - "$1" "$2" <<'PYTHON'
+import itertools, struct, sys, zlib
+
+def image_data(path):
+    inflater = zlib.decompressobj()
+    with open(path, "rb") as png:
+        png.read(8)
+        while True:
+            head = png.read(8)
+            if len(head) < 8:
+                break
+            length, kind = struct.unpack(">I4s", head)
+            chunk = png.read(length)
+            png.read(4)
+            if kind == b"IHDR":
+                yield chunk
+            elif kind == b"IDAT":
+                for start in range(0, len(chunk), 1 << 16):
+                    yield inflater.decompress(chunk[start:start + (1 << 16)])
+    yield inflater.flush()
+
+def slices(path, size=1 << 20):
+    held = b""
+    for piece in image_data(path):
+        held += piece
+        while len(held) >= size:
+            yield held[:size]
+            held = held[size:]
+    yield held
+
+same = all(a == b for a, b in itertools.zip_longest(slices(sys.argv[1]), slices(sys.argv[2])))
+print("the same image data, compressed differently" if same else "different image data")
+PYTHON
+}
+
 for workload in $workloads; do
     mkdir -p "$scratch/after" "$scratch/before"
     generate "$workload" > "$scratch/after/Data.txt"
@@ -71,7 +109,7 @@ for workload in $workloads; do
         if cmp -s "$scratch/after/graph.png" "$scratch/before/graph.png"; then
             echo "  graph.png: the same bytes"
         else
-            echo "  graph.png: differs"
+            echo "  graph.png: $(same_image_data "$scratch/after/graph.png" "$scratch/before/graph.png")"
         fi
     fi
     rm -rf "$scratch/after" "$scratch/before"
