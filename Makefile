@@ -7,7 +7,7 @@
 BUILD_DIR   := build/release
 EXAMPLE_DIR := build/example
 PACKAGES    := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev fonts-dejavu-core \
+               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libisal-dev fonts-dejavu-core \
                dpkg-dev time
 SUDO        := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 JOBS        := $(shell nproc 2>/dev/null || echo 2)

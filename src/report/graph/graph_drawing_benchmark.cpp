@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 #include "report/graph/graph_drawing.h"
 #include "report/layout/node_layout.h"
 #include "report/layout/report_lines.h"
@@ -51,6 +53,22 @@ NodeList makeCircularGraph(std::size_t size, std::size_t degree) {
     return nodes;
 }
 
+// Each node leads to `degree` nodes drawn at random: chords across the whole circle, most of
+// them hidden by the few thousand drawn over them.
+NodeList makeRandomGraph(std::size_t size, std::size_t degree) {
+    std::mt19937_64 random(12345);
+    std::uniform_int_distribution<NodeId> any_id(0, size - 1);
+    NodeList nodes;
+    for (NodeId id = 0; id < size; ++id) {
+        Node node{id, {}};
+        for (std::size_t k = 0; k < degree; ++k) {
+            node.neighbors.push_back(any_id(random));
+        }
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
 void drawGraph(benchmark::State& state, const NodeList& nodes, const LoopList& loops) {
     const FreeTypeLibrary library = openFreeTypeLibrary();
     std::optional<DrawingTools> tools = makeDrawingTools(library.get());
@@ -79,6 +97,16 @@ void BM_EdgesAndMarkers(benchmark::State& state) {
     drawGraph(state, nodes, {});
 }
 BENCHMARK(BM_EdgesAndMarkers)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The graph area of the "graph 30,000" and "wide 1,000,000" workloads without their loops.
+void BM_RandomGraph(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const auto degree = static_cast<std::size_t>(state.range(1));
+    const NodeList nodes = makeRandomGraph(size, degree);
+    state.counters["strokes"] = static_cast<double>(size * degree);
+    drawGraph(state, nodes, {});
+}
+BENCHMARK(BM_RandomGraph)->Args({30000, 10})->Args({1000000, 8})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace loopfinder

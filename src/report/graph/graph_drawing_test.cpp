@@ -77,9 +77,8 @@ std::vector<float> paintForwards(FT_Library library, TextRenderer& text, const N
     discSpans(library, 30.0, disc);
     const NodePositions positions = layOutNodes(nodes);
     const auto pixel = [&](NodeId id) -> std::optional<PixelPoint> {
-        const auto found = positions.find(id);
-        return found == positions.end() ? std::nullopt
-                                        : std::optional<PixelPoint>(chartPixel(found->second));
+        const LogicalPoint* place = findPosition(positions, id);
+        return place == nullptr ? std::nullopt : std::optional<PixelPoint>(chartPixel(*place));
     };
     for (const auto& node : nodes) {
         for (const NodeId neighbor : node.neighbors) {
@@ -166,6 +165,43 @@ TEST_F(GraphDrawing, SameAsPaintingEveryShapeInOrder) {
         for (std::size_t start = 0; start < chain.size(); ++start) {
             for (std::size_t length = 3; start + length <= chain.size(); ++length) {
                 if (random() % 3 == 0) {
+                    loops.push_back(Loop{std::span<const NodeId>(chain).subspan(start, length)});
+                }
+            }
+        }
+        const Drawn drawn = drawGraph(tools, nodes, loops);
+        ASSERT_FALSE(drawn.failure) << drawn.failure->diagnostic;
+        expectSamePicture(drawn.band, paintForwards(library.get(), tools.text, nodes, loops));
+    }
+}
+
+// Hundreds of nodes with a dozen neighbours each crowd the circle, so that most strokes and
+// markers end up wholly hidden by those drawn after them, and loops over a few ids redraw the
+// same markers until they are hidden too: the skipping must leave no trace.
+TEST_F(GraphDrawing, DenseGraphsWhereMostShapesAreHiddenLookTheSame) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t size = 200 + 200 * static_cast<std::size_t>(round);
+        std::uniform_int_distribution<NodeId> any_id(0, size + 5);
+        std::vector<Node> records(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            // A few ids repeat, a few neighbours have no place.
+            records[i].id = i % 97 == 96 ? i - 1 : i;
+            records[i].neighbors.resize(std::uniform_int_distribution<std::size_t>(6, 14)(random));
+            for (NodeId& neighbor : records[i].neighbors) {
+                neighbor = any_id(random);
+            }
+        }
+        const NodeList nodes(records);
+        Chain chain(40);
+        for (NodeId& id : chain) {
+            id = std::uniform_int_distribution<NodeId>(0, 9)(random);
+        }
+        LoopList loops;
+        for (std::size_t start = 0; start < chain.size(); ++start) {
+            for (std::size_t length = 3; start + length <= chain.size(); ++length) {
+                if (random() % 4 == 0) {
                     loops.push_back(Loop{std::span<const NodeId>(chain).subspan(start, length)});
                 }
             }

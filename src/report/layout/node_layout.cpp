@@ -11,7 +11,8 @@ NodePositions layOutNodes(const NodeList& node_list) {
     constexpr double two_pi = 6.283185307179586;
 
     NodePositions node_positions;
-    node_positions.reserve(node_list.size());
+    node_positions.ids = makeIdIndex(node_list);
+    node_positions.points.resize(node_positions.ids.count);
     const auto node_count = static_cast<double>(node_list.size());
     for (std::size_t i = 0; i < node_list.size(); ++i) {
         // Each operation is rounded on its own (the build forbids fused multiply-adds), so the
@@ -19,7 +20,7 @@ NodePositions layOutNodes(const NodeList& node_list) {
         const double angle = (static_cast<double>(i) * two_pi) / node_count;
         const double x = std::cos(angle) * radius + center_x;
         const double y = std::sin(angle) * radius + center_y;
-        node_positions.insert_or_assign(node_list[i].id, LogicalPoint{x, y});
+        node_positions.points[findId(node_positions.ids, node_list[i].id)] = LogicalPoint{x, y};
     }
     return node_positions;
 }

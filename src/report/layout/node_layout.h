@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "common/graph_types.h"
+#include "report/layout/id_index.h"
 #include "report/raster/color.h"
 
 namespace loopfinder {
@@ -16,8 +17,18 @@ struct LogicalPoint {
     friend bool operator==(const LogicalPoint&, const LogicalPoint&) = default;
 };
 
-// Where each node id is drawn. An id without an entry has no place and is skipped by every pass.
-using NodePositions = std::unordered_map<NodeId, LogicalPoint>;
+// Where each node id is drawn: points[findId(ids, id)]. An id the list does not hold has no
+// place and is skipped by every pass.
+struct NodePositions {
+    IdIndex ids;
+    std::vector<LogicalPoint> points;
+};
+
+// The place of an id, or null when it has none.
+inline const LogicalPoint* findPosition(const NodePositions& positions, NodeId id) {
+    const std::uint32_t number = findId(positions.ids, id);
+    return number == kNoIndex ? nullptr : &positions.points[number];
+}
 
 // Places the nodes at equal steps counter-clockwise on the circle of radius 300 about (400, 400),
 // starting at its rightmost point, by their position in the list. A repeated id ends up where

@@ -1,6 +1,8 @@
 #include "report/png/png_stream.h"
 
 #include <fcntl.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,7 +19,7 @@
 //
 // The image data is one zlib stream, assembled here from raw deflate runs: the two header
 // bytes, the runs, an empty final block and the Adler-32 of all the filtered rows. It goes
-// out in IDAT chunks through png_write_chunk.
+// out in IDAT chunks written here, CRC and all; libpng writes the other chunks.
 
 namespace loopfinder {
 
@@ -50,8 +52,11 @@ struct PngStream {
     std::unique_ptr<std::uint8_t[]> held = std::make_unique<std::uint8_t[]>(kHeldBytes);
     std::size_t held_used = 0;
 
+    DeflateLibrary library = DeflateLibrary::kZlib;
     z_stream deflater{};
     bool deflater_ready = false;
+    isal_zstream isal{};
+    std::vector<std::uint8_t> isal_level_buffer;
     uLong adler = adler32(0, nullptr, 0);  // of every filtered row so far
     std::vector<std::uint8_t> idat;        // compressed bytes not yet in a chunk
     std::vector<std::uint8_t> filtered;    // scratch: one run's rows with their filter bytes
@@ -103,8 +108,8 @@ void writeHeld(PngStream& stream) {
     stream.held_used = 0;
 }
 
-void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
-    PngStream& stream = *static_cast<PngStream*>(png_get_io_ptr(png));
+// Hands bytes to the file in order, small pieces gathered first.
+void writeBytes(PngStream& stream, const std::uint8_t* data, std::size_t size) {
     if (!stream.error.empty()) {
         return;
     }
@@ -117,6 +122,10 @@ void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
     }
     std::memcpy(stream.held.get() + stream.held_used, data, size);
     stream.held_used += size;
+}
+
+void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
+    writeBytes(*static_cast<PngStream*>(png_get_io_ptr(png)), data, size);
 }
 
 // Held bytes go out when the image ends.
@@ -142,15 +151,36 @@ bool guardedWriteChunk(png_structp png, const char* type, const std::uint8_t* da
     return true;
 }
 
-// Hands complete IDAT chunks to libpng, and with `everything` the rest as well.
+// Writes one IDAT chunk of at most kIdatBytes as libpng's png_write_chunk would: length, type,
+// data and the CRC of type and data. A tall picture holds hundreds of megabytes of IDAT, and
+// ISA-L's CRC, folded with carry-less multiplies, is several times as fast as zlib's tables
+// that libpng would use.
+void writeIdatChunk(PngStream& stream, const std::uint8_t* data, std::size_t size) {
+    const auto length = static_cast<std::uint32_t>(size);
+    const std::uint8_t head[8] = {static_cast<std::uint8_t>(length >> 24),
+                                  static_cast<std::uint8_t>(length >> 16),
+                                  static_cast<std::uint8_t>(length >> 8),
+                                  static_cast<std::uint8_t>(length),
+                                  'I',
+                                  'D',
+                                  'A',
+                                  'T'};
+    const std::uint32_t crc = crc32_gzip_refl(crc32_gzip_refl(0, head + 4, 4), data, size);
+    const std::uint8_t tail[4] = {
+        static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+        static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+    writeBytes(stream, head, sizeof head);
+    writeBytes(stream, data, size);
+    writeBytes(stream, tail, sizeof tail);
+}
+
+// Writes out complete IDAT chunks, and with `everything` the rest as well.
 void flushIdat(PngStream& stream, bool everything) {
     std::size_t sent = 0;
     while (stream.error.empty() &&
            (stream.idat.size() - sent >= kIdatBytes || (everything && sent < stream.idat.size()))) {
         const std::size_t size = std::min(kIdatBytes, stream.idat.size() - sent);
-        if (!guardedWriteChunk(stream.png, "IDAT", stream.idat.data() + sent, size)) {
-            break;
-        }
+        writeIdatChunk(stream, stream.idat.data() + sent, size);
         sent += size;
     }
     stream.idat.erase(stream.idat.begin(), stream.idat.begin() + static_cast<std::ptrdiff_t>(sent));
@@ -187,10 +217,53 @@ bool deflateRun(PngStream& stream, int flush, std::vector<std::uint8_t>& out) {
     return true;
 }
 
+// The same with ISA-L: a full flush, or with `finish` the final block.
+bool deflateRunIsal(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
+    constexpr std::size_t kLargestSlice = std::size_t{1} << 30;  // avail_in is 32 bits wide
+    isal_zstream& deflater = stream.isal;
+    out.clear();
+    std::size_t fed = 0;
+    deflater.flush = FULL_FLUSH;
+    do {
+        if (deflater.avail_in == 0) {
+            const std::size_t slice = std::min(kLargestSlice, stream.filtered.size() - fed);
+            deflater.next_in = stream.filtered.data() + fed;
+            deflater.avail_in = static_cast<std::uint32_t>(slice);
+            fed += slice;
+        }
+        deflater.end_of_stream = finish && fed == stream.filtered.size() ? 1 : 0;
+        const std::size_t used = out.size();
+        out.resize(used + std::max<std::size_t>(deflater.avail_in / 2, 1 << 16));
+        deflater.next_out = out.data() + used;
+        deflater.avail_out = static_cast<std::uint32_t>(out.size() - used);
+        const int status = isal_deflate(&deflater);
+        out.resize(out.size() - deflater.avail_out);
+        if (status != COMP_OK) {
+            recordPngError(stream, "ISA-L's deflate failed");
+            return false;
+        }
+    } while (deflater.avail_in > 0 || fed < stream.filtered.size() || deflater.avail_out == 0);
+    return true;
+}
+
+bool deflateRunWith(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
+    if (stream.library == DeflateLibrary::kIsal) {
+        return deflateRunIsal(stream, finish, out);
+    }
+    return deflateRun(stream, finish ? Z_FINISH : Z_FULL_FLUSH, out);
+}
+
+uLong adlerOf(const PngStream& stream, const std::vector<std::uint8_t>& bytes) {
+    if (stream.library == DeflateLibrary::kIsal) {
+        return isal_adler32(1, bytes.data(), bytes.size());
+    }
+    return adler32_z(adler32(0, nullptr, 0), bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 PngCompression graphPngCompression() {
-    return {1, Z_DEFAULT_STRATEGY, 7};
+    return {1, Z_DEFAULT_STRATEGY, 7, DeflateLibrary::kIsal};
 }
 
 void PngStreamDeleter::operator()(PngStream* stream) const {
@@ -221,15 +294,33 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
     }
     png_set_write_fn(stream->png, stream.get(), onPngWrite, onPngFlush);
     png_set_user_limits(stream->png, kLargestDimension, kLargestDimension);
+    stream->library = compression.library;
+    if (compression.library == DeflateLibrary::kIsal) {
+        // Raw deflate as below; the level's working memory is the caller's.
+        isal_deflate_init(&stream->isal);
+        stream->isal.level = static_cast<std::uint32_t>(compression.level);
+        const std::size_t level_bytes[] = {0, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
+                                           ISAL_DEF_LVL3_DEFAULT};
+        if (compression.level < 0 || compression.level > ISAL_DEF_MAX_LEVEL) {
+            error = "cannot encode " + path + ": ISA-L has no deflate level " +
+                    std::to_string(compression.level);
+            return nullptr;
+        }
+        stream->isal_level_buffer.resize(level_bytes[compression.level]);
+        stream->isal.level_buf = stream->isal_level_buffer.data();
+        stream->isal.level_buf_size = static_cast<std::uint32_t>(stream->isal_level_buffer.size());
+    }
 
     // Raw deflate (negative window bits): the zlib header and checksum are added here, since
     // runs that repeat are never fed to zlib again.
-    if (deflateInit2(&stream->deflater, compression.level, Z_DEFLATED, -15, compression.mem_level,
-                     compression.strategy) != Z_OK) {
-        error = "cannot encode " + path + ": cannot start zlib";
-        return nullptr;
+    if (compression.library == DeflateLibrary::kZlib) {
+        if (deflateInit2(&stream->deflater, compression.level, Z_DEFLATED, -15,
+                         compression.mem_level, compression.strategy) != Z_OK) {
+            error = "cannot encode " + path + ": cannot start zlib";
+            return nullptr;
+        }
+        stream->deflater_ready = true;
     }
-    stream->deflater_ready = true;
     const unsigned level_flags =
         compression.strategy >= Z_HUFFMAN_ONLY || compression.level < 2
             ? 0
@@ -278,12 +369,11 @@ bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_
             std::memcpy(out, rgb + row * row_bytes, row_bytes);
             out += row_bytes;
         }
-        if (!deflateRun(stream, Z_FULL_FLUSH, stream.last_compressed)) {
+        if (!deflateRunWith(stream, false, stream.last_compressed)) {
             return false;
         }
         stream.last_rgb.assign(rgb, rgb + run_bytes);
-        stream.last_adler =
-            adler32_z(adler32(0, nullptr, 0), stream.filtered.data(), stream.filtered.size());
+        stream.last_adler = adlerOf(stream, stream.filtered);
         stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
                            stream.last_compressed.end());
     }
@@ -311,7 +401,7 @@ bool finishPngStream(PngStream& stream) {
     // An empty final block ends the deflate data; the Adler-32 ends the zlib stream.
     stream.filtered.clear();
     std::vector<std::uint8_t> ending;
-    if (!deflateRun(stream, Z_FINISH, ending)) {
+    if (!deflateRunWith(stream, true, ending)) {
         return false;
     }
     stream.idat.insert(stream.idat.end(), ending.begin(), ending.end());

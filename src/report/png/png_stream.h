@@ -15,11 +15,17 @@ namespace loopfinder {
 // by copying those bytes, and the stream's checksum is carried over with adler32_combine.
 // libpng writes the header and the chunks.
 
+// Which library deflates the runs: zlib, or Intel's ISA-L, whose igzip writes plain deflate
+// data too, with hand-vectorised matching and checksums.
+enum class DeflateLibrary { kZlib, kIsal };
+
 // How the rows are deflated; the values are zlib's own constants. Rows are not filtered.
+// With ISA-L only the level counts, 0 to 3.
 struct PngCompression {
     int level;      // zlib level
     int strategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
     int mem_level;  // zlib memLevel, 1 to 9: sizes the hash table and the longest block
+    DeflateLibrary library = DeflateLibrary::kZlib;
 };
 
 // What graph.png is written with, measured by png_stream_benchmark on a 10 000-line report:
@@ -27,7 +33,9 @@ struct PngCompression {
 // it was drawn, so rows need no filter at all; that skips a filter pass and ends up smaller
 // than libpng's defaults at four times their speed. memLevel 7 halves the hash table
 // zlib shifts every 32 KiB; much lower, blocks get so short that building their Huffman
-// trees costs more than the shifting saved.
+// trees costs more than the shifting saved. ISA-L's level 1 deflates the same runs three times
+// as fast as that (0.65 s against 2.07 s for the 10 000-line report, into a file 8% larger),
+// and its Adler-32 is vectorised as well; zlib stays as the reference the tests compare with.
 PngCompression graphPngCompression();
 
 struct PngStream;

@@ -211,6 +211,19 @@ ENCODE_CANDIDATE(level1_mem7, 1, Z_DEFAULT_STRATEGY, 7);
 ENCODE_CANDIDATE(level1_fixed, 1, Z_FIXED, 7);
 ENCODE_CANDIDATE(rle, 1, Z_RLE, 8);
 
+#define ENCODE_ISAL_CANDIDATE(name, level)                                       \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                       \
+                      PngCompression{level, 0, 0, DeflateLibrary::kIsal}, true)  \
+        ->Unit(benchmark::kMillisecond)                                          \
+        ->UseRealTime();                                                         \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                       \
+                      PngCompression{level, 0, 0, DeflateLibrary::kIsal}, false) \
+        ->Unit(benchmark::kMillisecond)                                          \
+        ->UseRealTime()
+
+ENCODE_ISAL_CANDIDATE(isal_level1, 1);
+ENCODE_ISAL_CANDIDATE(isal_level2, 2);
+
 // Only the background: the least any picture of this height can cost.
 void BM_EncodeBlankPicture(benchmark::State& state) {
     const CanvasBand& blank = reportPicture().blank;

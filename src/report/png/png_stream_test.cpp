@@ -81,38 +81,47 @@ TEST(PngStream, PicturesReadBackAsWrittenWithOnlyHeaderDataAndEnd) {
         // Taller than libpng accepts unless told otherwise, as a long report is.
         {"TallerThanAMillionRows", 1, 1'100'000, 9, 4096, 1},
     };
+    // What graph.png is written with, and zlib, the reference.
+    const std::vector<PngCompression> compressions = {
+        graphPngCompression(),
+        PngCompression{1, 0, 7, DeflateLibrary::kZlib},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ScratchDirectory scratch(c.name);
-        const std::string path = scratch.path / "graph.png";
-        const std::vector<std::uint8_t> rgb = pictureRows(c.width, c.height, c.repeat);
+        for (const PngCompression& compression : compressions) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(compression.library == DeflateLibrary::kIsal ? "ISA-L" : "zlib");
+            const ScratchDirectory scratch(c.name);
+            const std::string path = scratch.path / "graph.png";
+            const std::vector<std::uint8_t> rgb = pictureRows(c.width, c.height, c.repeat);
 
-        std::string error;
-        PngStreamPtr stream = openPngStream(path, c.width, c.height, error);
-        ASSERT_NE(stream, nullptr) << error;
-        ASSERT_TRUE(writeInCalls(*stream, rgb, c.width, c.height, c.rows_per_call))
-            << pngStreamError(*stream);
-        ASSERT_TRUE(finishPngStream(*stream)) << pngStreamError(*stream);
-        EXPECT_EQ(pngStreamRowsWritten(*stream), c.height);
+            std::string error;
+            PngStreamPtr stream = openPngStream(path, c.width, c.height, error, compression);
+            ASSERT_NE(stream, nullptr) << error;
+            ASSERT_TRUE(writeInCalls(*stream, rgb, c.width, c.height, c.rows_per_call))
+                << pngStreamError(*stream);
+            ASSERT_TRUE(finishPngStream(*stream)) << pngStreamError(*stream);
+            EXPECT_EQ(pngStreamRowsWritten(*stream), c.height);
 
-        const std::optional<PngImage> image = readPngImage(path);
-        ASSERT_TRUE(image.has_value());
-        EXPECT_EQ(image->width, c.width);
-        EXPECT_EQ(image->height, c.height);
-        EXPECT_EQ(image->bit_depth, 8);
-        EXPECT_EQ(image->color_type, 2);
-        EXPECT_EQ(image->interlace, 0);
-        ASSERT_GE(image->chunks.size(), 2 + c.least_idat_chunks);
-        EXPECT_EQ(image->chunks.front(), "IHDR");
-        EXPECT_EQ(image->chunks.back(), "IEND");
-        EXPECT_TRUE(std::all_of(image->chunks.begin() + 1, image->chunks.end() - 1,
-                                [](const std::string& type) { return type == "IDAT"; }));
-        // Compared whole but not printed: a mismatch would dump megabytes.
-        EXPECT_TRUE(image->rgb == rgb);
-        const std::uint32_t x = c.width - 1;
-        const std::uint32_t y = c.height - 1;
-        const std::uint8_t* last = rgb.data() + (std::size_t{y} * c.width + x) * 3;
-        EXPECT_EQ(pixel(*image, x, y), (std::array<std::uint8_t, 3>{last[0], last[1], last[2]}));
+            const std::optional<PngImage> image = readPngImage(path);
+            ASSERT_TRUE(image.has_value());
+            EXPECT_EQ(image->width, c.width);
+            EXPECT_EQ(image->height, c.height);
+            EXPECT_EQ(image->bit_depth, 8);
+            EXPECT_EQ(image->color_type, 2);
+            EXPECT_EQ(image->interlace, 0);
+            ASSERT_GE(image->chunks.size(), 2 + c.least_idat_chunks);
+            EXPECT_EQ(image->chunks.front(), "IHDR");
+            EXPECT_EQ(image->chunks.back(), "IEND");
+            EXPECT_TRUE(std::all_of(image->chunks.begin() + 1, image->chunks.end() - 1,
+                                    [](const std::string& type) { return type == "IDAT"; }));
+            // Compared whole but not printed: a mismatch would dump megabytes.
+            EXPECT_TRUE(image->rgb == rgb);
+            const std::uint32_t x = c.width - 1;
+            const std::uint32_t y = c.height - 1;
+            const std::uint8_t* last = rgb.data() + (std::size_t{y} * c.width + x) * 3;
+            EXPECT_EQ(pixel(*image, x, y),
+                      (std::array<std::uint8_t, 3>{last[0], last[1], last[2]}));
+        }
     }
 }
 

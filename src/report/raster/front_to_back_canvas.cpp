@@ -27,17 +27,47 @@ inline void forEachWord(std::int64_t begin, std::int64_t end, Visit&& visit) {
 
 // Whether every pixel of row bits [begin, end) is already opaque.
 bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
-    bool opaque = true;
-    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        opaque = (row_bits[word] & mask) == mask;
-        return opaque;
-    });
-    return opaque;
+    return allBitsSet(row_bits, begin, end);
 }
 
-void markOpaque(std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
+void markTileFinal(FrontToBackCanvas& canvas, std::size_t tile_row, std::size_t tile) {
+    const std::size_t block = tile / kTileSize;
+    const std::size_t block_row = tile_row / kTileSize;
+    std::uint8_t& count = canvas.final_in_block[block_row * canvas.block_columns + block];
+    if (++count == kTileSize * kTileSize) {
+        canvas.final_blocks[block_row * canvas.block_words_per_row + block / 64] |= std::uint64_t{1}
+                                                                                    << (block % 64);
+    }
+}
+
+// Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
+// into their tiles.
+void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
+                    std::uint64_t mask) {
+    std::uint64_t& bits = canvas.opaque[static_cast<std::size_t>(row) * canvas.words_per_row +
+                                        static_cast<std::size_t>(word)];
+    std::uint64_t fresh = mask & ~bits;
+    bits |= fresh;
+    const std::size_t tile_row = static_cast<std::size_t>(row) / kTileSize;
+    std::uint8_t* counts =
+        canvas.opaque_in_tile.data() + tile_row * canvas.tile_columns + word * (64 / kTileSize);
+    std::uint64_t* final_bits = canvas.final_tiles.data() + tile_row * canvas.tile_words_per_row;
+    while (fresh != 0) {
+        const int lane = std::countr_zero(fresh) / static_cast<int>(kTileSize);
+        const std::uint64_t lane_mask = std::uint64_t{0xFF} << (lane * kTileSize);
+        counts[lane] = static_cast<std::uint8_t>(counts[lane] + std::popcount(fresh & lane_mask));
+        if (counts[lane] == kTileSize * kTileSize) {
+            const std::size_t tile = static_cast<std::size_t>(word) * (64 / kTileSize) + lane;
+            final_bits[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+            markTileFinal(canvas, tile_row, tile);
+        }
+        fresh &= ~lane_mask;
+    }
+}
+
+void markOpaque(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t begin, std::int64_t end) {
     forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        row_bits[word] |= mask;
+        markOpaqueBits(canvas, row, word, mask);
         return true;
     });
 }
@@ -86,32 +116,59 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
     canvas.words_per_row = (width + 63) / 64;
     canvas.pixels.assign(std::size_t{width} * rows, FrontToBackCanvas::Pixel{});
     canvas.opaque.assign(std::size_t{canvas.words_per_row} * rows, 0);
+    canvas.tile_columns = canvas.words_per_row * (64 / kTileSize);
+    canvas.tile_rows = (rows + kTileSize - 1) / kTileSize;
+    canvas.tile_words_per_row = (canvas.tile_columns + 63) / 64;
+    canvas.opaque_in_tile.assign(std::size_t{canvas.tile_columns} * canvas.tile_rows, 0);
+    canvas.final_tiles.assign(std::size_t{canvas.tile_words_per_row} * canvas.tile_rows, 0);
+    // Pixels beyond the canvas never change: they are opaque from the start.
+    for (std::uint32_t tile_row = 0; tile_row < canvas.tile_rows; ++tile_row) {
+        for (std::uint32_t tile = 0; tile < canvas.tile_columns; ++tile) {
+            const std::uint32_t inside_columns =
+                std::min(kTileSize, width - std::min(width, tile * kTileSize));
+            const std::uint32_t inside_rows =
+                std::min(kTileSize, rows - std::min(rows, tile_row * kTileSize));
+            const std::uint32_t outside = kTileSize * kTileSize - inside_columns * inside_rows;
+            canvas.opaque_in_tile[std::size_t{tile_row} * canvas.tile_columns + tile] =
+                static_cast<std::uint8_t>(outside);
+        }
+    }
+    canvas.block_columns = (canvas.tile_columns + kTileSize - 1) / kTileSize;
+    canvas.block_rows = (canvas.tile_rows + kTileSize - 1) / kTileSize;
+    canvas.block_words_per_row = (canvas.block_columns + 63) / 64;
+    canvas.final_in_block.assign(std::size_t{canvas.block_columns} * canvas.block_rows, 0);
+    canvas.final_blocks.assign(std::size_t{canvas.block_words_per_row} * canvas.block_rows, 0);
+    // Tiles beyond the canvas, in blocks that reach past it, are final from the start.
+    for (std::uint32_t tile_row = 0; tile_row < canvas.block_rows * kTileSize; ++tile_row) {
+        for (std::uint32_t tile = 0; tile < canvas.block_columns * kTileSize; ++tile) {
+            const bool beyond = tile_row >= canvas.tile_rows || tile >= canvas.tile_columns;
+            if (beyond ||
+                canvas.opaque_in_tile[std::size_t{tile_row} * canvas.tile_columns + tile] ==
+                    kTileSize * kTileSize) {
+                if (!beyond) {
+                    canvas.final_tiles[std::size_t{tile_row} * canvas.tile_words_per_row +
+                                       tile / 64] |= std::uint64_t{1} << (tile % 64);
+                }
+                markTileFinal(canvas, tile_row, tile);
+            }
+        }
+    }
     return canvas;
 }
 
 namespace {
 
-const std::array<float, 256>& opacityTable(std::uint32_t times) {
-    // A shape painted n times over itself lets (1 - opacity)^n through.
-    const auto opacities = [](std::uint32_t repeat) {
+// The opacity of each coverage level, as one minus what the level lets through.
+const std::array<float, 256>& opacityTable() {
+    static const std::array<float, 256> kTable = [] {
         std::array<float, 256> table{};
         for (std::size_t level = 0; level < 256; ++level) {
             const double once = static_cast<double>(level) / 255.0;
-            table[level] = static_cast<float>(1.0 - std::pow(1.0 - once, repeat));
+            table[level] = static_cast<float>(1.0 - (1.0 - once));
         }
         return table;
-    };
-    static const std::array<float, 256> kOnce = opacities(1);
-    if (times == 1) {
-        return kOnce;
-    }
-    thread_local std::uint32_t last_times = 0;
-    thread_local std::array<float, 256> last_table{};
-    if (times != last_times) {
-        last_table = opacities(times);
-        last_times = times;
-    }
-    return last_table;
+    }();
+    return kTable;
 }
 
 enum class RowOutcome { kOutside, kHidden, kPainted };
@@ -157,7 +214,7 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
                 pixel.blue += shows * blue;
                 pixel.transmittance = 0;
             });
-            markOpaque(row_bits, begin, end);
+            markOpaque(canvas, row, begin, end);
             continue;
         }
         const float opacity = opacity_of[span.coverage];
@@ -169,7 +226,7 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
             pixel.blue += weight * blue;
             pixel.transmittance -= weight;
             if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
-                row_bits[column >> 6] |= std::uint64_t{1} << (column & 63);
+                markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
             }
         });
     }
@@ -179,8 +236,8 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
 }  // namespace
 
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color, std::uint32_t times) {
-    const std::array<float, 256>& opacity_of = opacityTable(times);
+                std::int64_t dy, Color color) {
+    const std::array<float, 256>& opacity_of = opacityTable();
     for (const CoverageRow& shape_row : coverage.rows) {
         paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of);
     }
@@ -195,7 +252,7 @@ void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::i
         }
         open.known = true;
     }
-    const std::array<float, 256>& opacity_of = opacityTable(1);
+    const std::array<float, 256>& opacity_of = opacityTable();
     // Rows are disjoint, so their order does not matter and a hidden row can be swapped out.
     for (std::size_t k = 0; k < open.rows.size();) {
         const RowOutcome outcome =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,14 +31,63 @@ struct FrontToBackCanvas {
     std::uint32_t words_per_row = 0;
     std::vector<Pixel> pixels;
     std::vector<std::uint64_t> opaque;  // one bit per pixel: nothing below shows any more
+    // The same at a coarser grain, kept current with the pixel bits: a tile of kTileSize ×
+    // kTileSize pixels is final once all its pixels are opaque (pixels beyond the canvas
+    // count as opaque). A shape none of whose tiles is open can be skipped without
+    // rasterising it.
+    std::uint32_t tile_columns = 0;
+    std::uint32_t tile_rows = 0;
+    std::uint32_t tile_words_per_row = 0;
+    std::vector<std::uint8_t> opaque_in_tile;  // how many of each tile's pixels are opaque
+    std::vector<std::uint64_t> final_tiles;    // one bit per tile
+    // And coarser again: a block of kTileSize × kTileSize tiles is final once all its tiles are
+    // (tiles beyond the canvas count as final), so that a long stroke over a settled middle
+    // costs one test per block row.
+    std::uint32_t block_columns = 0;
+    std::uint32_t block_rows = 0;
+    std::uint32_t block_words_per_row = 0;
+    std::vector<std::uint8_t> final_in_block;  // how many of each block's tiles are final
+    std::vector<std::uint64_t> final_blocks;   // one bit per block
 };
+
+// A 64-pixel word of a row covers exactly eight tiles.
+inline constexpr std::uint32_t kTileSize = 8;
+
+// Whether bits [begin, end) of a row of 64-bit words are all set.
+inline bool allBitsSet(const std::uint64_t* bits, std::int64_t begin, std::int64_t end) {
+    while (begin < end) {
+        const std::int64_t bit = begin & 63;
+        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
+        const std::uint64_t mask =
+            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
+        if ((bits[begin >> 6] & mask) != mask) {
+            return false;
+        }
+        begin += count;
+    }
+    return true;
+}
+
+// Whether every tile that columns [left, right) of tile row `tile_row` hold is final.
+inline bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
+                       std::int64_t right) {
+    return allBitsSet(canvas.final_tiles.data() + std::size_t{tile_row} * canvas.tile_words_per_row,
+                      left, right);
+}
+
+// Whether every block of tile columns [left, right) of block row `block_row` is final.
+inline bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row, std::int64_t left,
+                        std::int64_t right) {
+    return allBitsSet(
+        canvas.final_blocks.data() + std::size_t{block_row} * canvas.block_words_per_row, left,
+        right);
+}
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
 
-// Paints the spans, shifted by (dx, dy), under what the canvas already holds; `times` paints
-// the same shape that many times over itself.
+// Paints the spans, shifted by (dx, dy), under what the canvas already holds.
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color, std::uint32_t times = 1);
+                std::int64_t dy, Color color);
 
 // The rows of one shape at one place that may still show: once a row lies wholly under opaque
 // pixels it stays hidden, so a shape painted again and again at the same place (a node marker

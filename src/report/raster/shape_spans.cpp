@@ -13,29 +13,42 @@ FT_Pos toFixed(double pixels) {
     return static_cast<FT_Pos>(std::lround(pixels * 64.0));
 }
 
+// std::round (halves away from zero) without a library call: the difference between a value and
+// its truncation is exact.
+std::int32_t roundToPixel(double value) {
+    const auto truncated = static_cast<std::int64_t>(value);
+    const double fraction = value - static_cast<double>(truncated);
+    return static_cast<std::int32_t>(truncated + (fraction >= 0.5 ? 1 : 0) -
+                                     (fraction <= -0.5 ? 1 : 0));
+}
+
 }  // namespace
 
-bool strokeSpans(FT_Library library, PixelPoint a, PixelPoint b, std::uint32_t width,
-                 const PixelBox& clip, CoverageSpans& out) {
-    if (a == b) {
-        return true;
-    }
+std::array<PixelPoint, 4> strokeCorners(PixelPoint a, PixelPoint b, std::uint32_t width) {
     const double dx = static_cast<double>(b.x) - a.x;
     const double dy = static_cast<double>(b.y) - a.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     const double half = static_cast<double>(width) / 2.0;
     const double offset_x = -dy / length * half;
     const double offset_y = dx / length * half;
-
-    std::array<FT_Vector, 4> points{};
     const auto corner = [](std::int32_t x, std::int32_t y, double ox, double oy) {
-        return FT_Vector{static_cast<FT_Pos>(std::round(x + ox)) * 64,
-                         static_cast<FT_Pos>(std::round(y + oy)) * 64};
+        return PixelPoint{roundToPixel(x + ox), roundToPixel(y + oy)};
     };
-    points[0] = corner(a.x, a.y, offset_x, offset_y);
-    points[1] = corner(b.x, b.y, offset_x, offset_y);
-    points[2] = corner(b.x, b.y, -offset_x, -offset_y);
-    points[3] = corner(a.x, a.y, -offset_x, -offset_y);
+    return {corner(a.x, a.y, offset_x, offset_y), corner(b.x, b.y, offset_x, offset_y),
+            corner(b.x, b.y, -offset_x, -offset_y), corner(a.x, a.y, -offset_x, -offset_y)};
+}
+
+bool strokeSpans(FT_Library library, PixelPoint a, PixelPoint b, std::uint32_t width,
+                 const PixelBox& clip, CoverageSpans& out) {
+    if (a == b) {
+        return true;
+    }
+    const std::array<PixelPoint, 4> corners = strokeCorners(a, b, width);
+    std::array<FT_Vector, 4> points{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        points[k] = FT_Vector{static_cast<FT_Pos>(corners[k].x) * 64,
+                              static_cast<FT_Pos>(corners[k].y) * 64};
+    }
 
     std::array<char, 4> tags{};
     tags.fill(FT_CURVE_TAG_ON);

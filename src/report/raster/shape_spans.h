@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "report/layout/chart_mapping.h"
@@ -13,6 +14,9 @@ namespace loopfinder {
 // pixel boundaries, so an axis-parallel stroke has crisp sides. Equal ends draw nothing.
 bool strokeSpans(FT_Library library, PixelPoint a, PixelPoint b, std::uint32_t width,
                  const PixelBox& clip, CoverageSpans& out);
+
+// The corners of that quadrilateral, in whole pixels, in outline order.
+std::array<PixelPoint, 4> strokeCorners(PixelPoint a, PixelPoint b, std::uint32_t width);
 
 // Appends the coverage of a filled disc of `radius` pixels about the centre of pixel (0, 0).
 bool discSpans(FT_Library library, double radius, CoverageSpans& out);

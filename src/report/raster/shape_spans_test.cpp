@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "report/raster/freetype_library.h"
 
@@ -28,6 +29,38 @@ double coveredArea(const CoverageSpans& spans) {
         area += span.length * (span.coverage / 255.0);
     }
     return area;
+}
+
+// The corners as the plain formula gives them, with std::round.
+std::array<PixelPoint, 4> cornersByFormula(PixelPoint a, PixelPoint b, std::uint32_t width) {
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double ox = -dy / length * (width / 2.0);
+    const double oy = dx / length * (width / 2.0);
+    const auto at = [](PixelPoint p, double x, double y) {
+        return PixelPoint{static_cast<std::int32_t>(std::round(p.x + x)),
+                          static_cast<std::int32_t>(std::round(p.y + y))};
+    };
+    return {at(a, ox, oy), at(b, ox, oy), at(b, -ox, -oy), at(a, -ox, -oy)};
+}
+
+TEST(StrokeCorners, RoundHalvesAwayFromZeroAsTheFormulaDoes) {
+    // Upright and level strokes of odd width put corners on exact halves, either side of zero.
+    EXPECT_EQ(strokeCorners({0, 0}, {0, 10}, 5),
+              (std::array<PixelPoint, 4>{{{-3, 0}, {-3, 10}, {3, 10}, {3, 0}}}));
+    EXPECT_EQ(strokeCorners({4, 1}, {-6, 1}, 5),
+              (std::array<PixelPoint, 4>{{{4, -2}, {-6, -2}, {-6, 4}, {4, 4}}}));
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::int32_t> coordinate(-50, 850);
+    for (int k = 0; k < 100000; ++k) {
+        const PixelPoint a{coordinate(random), coordinate(random)};
+        const PixelPoint b{coordinate(random), coordinate(random)};
+        const std::uint32_t width = 4 + k % 2;
+        if (a != b) {
+            ASSERT_EQ(strokeCorners(a, b, width), cornersByFormula(a, b, width));
+        }
+    }
 }
 
 class ShapeSpans : public testing::Test {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <variant>
@@ -152,6 +153,17 @@ std::variant<RenderedGlyph, DrawError> renderGlyph(const TextRenderer& renderer,
     return rendered;
 }
 
+// Kerning the face does not give counts as none.
+FT_Pos kerningOf(FT_Face face, FT_UInt previous, FT_UInt glyph) {
+    FT_Vector kerning{};
+    if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNSCALED, &kerning) != 0) {
+        return 0;
+    }
+    return kerning.x;
+}
+
+constexpr std::int32_t kKerningUnknown = std::numeric_limits<std::int32_t>::min();
+
 }  // namespace
 
 TextRenderer makeTextRenderer(FT_Library library) {
@@ -176,23 +188,48 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
     const float units_per_em = static_cast<float>(face->units_per_EM);
     const std::uint64_t size_key = std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32;
 
+    if (renderer.ascii_rendered_size != size) {
+        renderer.ascii_rendered.fill(nullptr);
+        renderer.ascii_rendered_size = size;
+    }
+
     float pen = static_cast<float>(anchor_x);
     FT_UInt previous = 0;
+    char32_t previous_character = 0;
     bool has_previous = false;
     for (std::size_t at = 0; at < text.size();) {
         const char32_t character = nextCharacter(text, at);
-        FT_UInt glyph = FT_Get_Char_Index(face, character);
-        if (glyph == 0) {
-            glyph = renderer.replacement_glyph;
+        const bool ascii = character < 128;
+        FT_UInt glyph = 0;
+        if (ascii && renderer.ascii_glyphs[character] != 0) {
+            glyph = renderer.ascii_glyphs[character] - 1;
+        } else {
+            glyph = FT_Get_Char_Index(face, character);
             if (glyph == 0) {
-                continue;
+                glyph = renderer.replacement_glyph;
+            }
+            if (ascii) {
+                renderer.ascii_glyphs[character] = glyph + 1;
             }
         }
+        if (glyph == 0) {
+            continue;
+        }
         if (has_previous) {
-            FT_Vector kerning{};
-            if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNSCALED, &kerning) == 0) {
-                pen += fontUnitsToPixels(kerning.x, em, units_per_em);
+            FT_Pos kerning = 0;
+            if (ascii && previous_character < 128) {
+                if (renderer.ascii_kerning.empty()) {
+                    renderer.ascii_kerning.assign(128 * 128, kKerningUnknown);
+                }
+                std::int32_t& known = renderer.ascii_kerning[previous_character * 128 + character];
+                if (known == kKerningUnknown) {
+                    known = static_cast<std::int32_t>(kerningOf(face, previous, glyph));
+                }
+                kerning = known;
+            } else {
+                kerning = kerningOf(face, previous, glyph);
             }
+            pen += fontUnitsToPixels(kerning, em, units_per_em);
         }
         // Ink left of a square is cut off, and advances outweigh kerning so pens only move
         // rightwards: once a square starts past the band's right edge, nothing further shows.
@@ -201,25 +238,33 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
             break;
         }
 
-        auto cached = renderer.glyphs.find(size_key | glyph);
-        if (cached == renderer.glyphs.end()) {
-            std::variant<RenderedGlyph, DrawError> rendered =
-                renderGlyph(renderer, glyph, character, em, square);
-            if (auto* error = std::get_if<DrawError>(&rendered)) {
-                return std::move(*error);
+        const RenderedGlyph* cached = ascii ? renderer.ascii_rendered[character] : nullptr;
+        if (cached == nullptr) {
+            auto found = renderer.glyphs.find(size_key | glyph);
+            if (found == renderer.glyphs.end()) {
+                std::variant<RenderedGlyph, DrawError> rendered =
+                    renderGlyph(renderer, glyph, character, em, square);
+                if (auto* error = std::get_if<DrawError>(&rendered)) {
+                    return std::move(*error);
+                }
+                found = renderer.glyphs
+                            .emplace(size_key | glyph, std::move(std::get<RenderedGlyph>(rendered)))
+                            .first;
             }
-            cached = renderer.glyphs
-                         .emplace(size_key | glyph, std::move(std::get<RenderedGlyph>(rendered)))
-                         .first;
+            cached = &found->second;
+            if (ascii) {
+                renderer.ascii_rendered[character] = cached;
+            }
         }
         // A square wholly left of the picture paints nothing, and its pen may lie beyond the
         // range of a pixel coordinate.
         if (left_edge + static_cast<float>(square) > 0.0f) {
             out.push_back(
-                PlacedGlyph{&cached->second.coverage, static_cast<std::int64_t>(left_edge), top});
+                PlacedGlyph{&cached->coverage, static_cast<std::int64_t>(left_edge), top});
         }
-        pen += cached->second.advance;
+        pen += cached->advance;
         previous = glyph;
+        previous_character = character;
         has_previous = true;
     }
     return std::nullopt;

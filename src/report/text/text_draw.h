@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,6 +34,13 @@ struct TextRenderer {
     FT_UInt replacement_glyph = 0;        // the face's glyph for U+FFFD; 0 when it has none
     // Keyed by the bits of the text size (high half) and the glyph index (low half).
     std::unordered_map<std::uint64_t, RenderedGlyph> glyphs;
+    // Captions and report lines are mostly ASCII: for those characters the face's glyph index,
+    // the kerning of each pair in font units and, at the size last drawn, the rendered glyph
+    // are kept at hand, so that laying them out asks neither the face nor the map.
+    std::array<FT_UInt, 128> ascii_glyphs{};  // glyph index + 1; 0 until looked up
+    std::vector<std::int32_t> ascii_kerning;  // [previous × 128 + next]; empty until needed
+    float ascii_rendered_size = 0;
+    std::array<const RenderedGlyph*, 128> ascii_rendered{};
 };
 
 TextRenderer makeTextRenderer(FT_Library library);

@@ -256,6 +256,18 @@ TEST_F(TextDrawTest, CachedGlyphsDrawLikeFreshOnes) {
     draw("x1", 3, 10, 30.0f);
     TextRenderer fresh = makeTextRenderer(library.get());
     EXPECT_EQ(draw("11", 30, 20, 30.0f).rgb, draw(fresh, "11", 30, 20, 30.0f).rgb);
+    // Kerned pairs, a character the face lacks and one beyond ASCII, each drawn once to fill the
+    // caches at one size and again at another: the caches must not carry a glyph or a
+    // kerning over to the wrong size or the wrong neighbour.
+    for (const char* text : {"AVTy\xE4\xB8\x80T\xC3\xA9y", "yTVA\xC3\xA9T",
+                             "AV1\xFF"
+                             "A"}) {
+        for (const float size : {40.0f, 30.0f, 40.0f}) {
+            TextRenderer cold = makeTextRenderer(library.get());
+            EXPECT_EQ(draw(text, 5, 20, size, 300).rgb, draw(cold, text, 5, 20, size, 300).rgb)
+                << text << " at " << size;
+        }
+    }
 }
 
 TEST_F(TextDrawTest, BandsShowTheirRowsOfTheWholePicture) {

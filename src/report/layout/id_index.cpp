@@ -1,0 +1,61 @@
+#include "report/layout/id_index.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace loopfinder {
+
+namespace {
+
+// Inserts id with the next number unless it is there already; returns its number.
+std::uint32_t insertHashed(IdIndex& index, NodeId id) {
+    const std::size_t mask = index.keys.size() - 1;
+    for (std::size_t slot = (id * 0x9E3779B97F4A7C15ull) >> 32 & mask;; slot = (slot + 1) & mask) {
+        if (index.values[slot] == kNoIndex) {
+            index.keys[slot] = id;
+            index.values[slot] = index.count++;
+            return index.values[slot];
+        }
+        if (index.keys[slot] == id) {
+            return index.values[slot];
+        }
+    }
+}
+
+}  // namespace
+
+IdIndex makeIdIndex(const NodeList& node_list) {
+    IdIndex index;
+    // A table up to a few times the list's length costs little more than the list itself.
+    const std::size_t direct_limit = 4 * node_list.size() + 1024;
+    std::size_t hashed = 0;
+    NodeId largest_direct = 0;
+    for (const auto& node : node_list) {
+        if (node.id < direct_limit) {
+            largest_direct = std::max(largest_direct, node.id);
+        } else {
+            ++hashed;
+        }
+    }
+    if (hashed < node_list.size()) {
+        index.direct.assign(static_cast<std::size_t>(largest_direct) + 1, kNoIndex);
+    }
+    if (hashed > 0) {
+        const std::size_t slots = std::bit_ceil(2 * hashed);
+        index.keys.assign(slots, 0);
+        index.values.assign(slots, kNoIndex);
+    }
+    for (const auto& node : node_list) {
+        if (node.id < index.direct.size()) {
+            std::uint32_t& number = index.direct[node.id];
+            if (number == kNoIndex) {
+                number = index.count++;
+            }
+        } else {
+            insertHashed(index, node.id);
+        }
+    }
+    return index;
+}
+
+}  // namespace loopfinder
