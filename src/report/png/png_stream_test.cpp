@@ -105,6 +105,25 @@ TEST(PngStream, PicturesReadBackAsWrittenWithOnlyHeaderDataAndEnd) {
     }
 }
 
+// A call with no rows adds nothing, whether it comes first, when nothing was deflated yet,
+// or between other calls.
+TEST(PngStream, CallsWithNoRowsAddNothing) {
+    const ScratchDirectory scratch("png_stream_test");
+    const std::string path = scratch.file("graph.png");
+    const std::vector<std::uint8_t> rgb = pictureRows(5, 6, 2);
+    std::string error;
+    PngStreamPtr stream = openPngStream(path, 5, 6, error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_TRUE(writePngRows(*stream, rgb.data(), 0));
+    EXPECT_TRUE(writePngRows(*stream, rgb.data(), 2));
+    EXPECT_TRUE(writePngRows(*stream, rgb.data(), 0));
+    EXPECT_TRUE(writePngRows(*stream, rgb.data() + 2 * 5 * 3, 4));
+    ASSERT_TRUE(finishPngStream(*stream)) << pngStreamError(*stream);
+    const std::optional<PngImage> image = readPngImage(path);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->rgb == rgb);
+}
+
 TEST(PngStream, ReplacesAnExistingFileWhole) {
     const ScratchDirectory scratch("png_stream_test");
     const std::string path = scratch.file("graph.png");
