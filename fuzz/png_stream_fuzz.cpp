@@ -27,10 +27,10 @@ namespace {
 
 using loopfinder::PngCompression;
 
-// Keeps one input's work small: a few hundred thousand pixels at most.
-constexpr std::uint32_t kMostWidth = 400;
-constexpr std::uint32_t kMostRows = 1200;
-constexpr std::size_t kMostBands = 64;
+// Keeps one input's work small, some eighty thousand pixels at most, for many runs a second.
+constexpr std::uint32_t kMostWidth = 256;
+constexpr std::uint32_t kMostRows = 320;
+constexpr std::size_t kMostBands = 48;
 
 void require(bool condition) {
     if (!condition) {
