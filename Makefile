@@ -90,7 +90,7 @@ define run-fuzzers
 	        $(FUZZ_DIR)/corpus/$$target $$( [ -d fuzz/corpus/$$target ] && echo fuzz/corpus/$$target ) \
 	        2> $(FUZZ_DIR)/$$target.log \
 	        || { tail -n 40 $(FUZZ_DIR)/$$target.log; exit 1; }; \
-	    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' $(FUZZ_DIR)/$$target.log; \
+	    grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ_DIR)/$$target.log; \
 	done
 endef
 
