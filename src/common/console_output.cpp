@@ -31,7 +31,7 @@
 //    by the same signal, so that the shell sees the usual status. The handler uses write(2)
 //    alone. If it lands while a write of the buffer is under way it cannot know how much of
 //    it the kernel took, so it leaves a note and the writer ends the run once its write is
-//    done; a second signal then ends the run at once, for a reader that never drains.
+//    done. A second signal ends the run at once, for a reader that never drains.
 
 namespace loopfinder {
 
@@ -57,6 +57,8 @@ volatile std::sig_atomic_t stdout_broken = 0;
 // records its signal, which the writer acts on when it is done.
 volatile std::sig_atomic_t writing_held = 0;
 volatile std::sig_atomic_t pending_stop_signal = 0;
+// Set by the first stop signal; any later one ends the run at once.
+volatile std::sig_atomic_t stopping = 0;
 
 std::string describeOsError(int error) {
     return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
@@ -130,14 +132,18 @@ void writeCompleteLinesForSignal() {
     ::_exit(128 + signal);
 }
 
+// Installed without masking the stop signals, so that a second one can interrupt a first
+// whose write waits on a reader that never reads.
 extern "C" void onStopSignal(int signal) {
-    if (writing_held != 0 && pending_stop_signal == 0) {
+    if (stopping != 0) {
+        endBySignal(signal);
+    }
+    stopping = 1;
+    if (writing_held != 0) {
         pending_stop_signal = signal;
         return;
     }
-    if (writing_held == 0) {
-        writeCompleteLinesForSignal();
-    }
+    writeCompleteLinesForSignal();
     endBySignal(signal);
 }
 
@@ -164,7 +170,6 @@ std::optional<PrintFailure> writeHeld(std::size_t size) {
     }
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (pending_stop_signal != 0) {
-        // Still marked as writing, so that another signal ends the run without waiting.
         writeCompleteLinesForSignal();
         endBySignal(pending_stop_signal);
     }
@@ -203,10 +208,8 @@ void startConsole() {
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
+    action.sa_flags = SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kStopSignals) {
-        sigaddset(&action.sa_mask, signal);
-    }
     for (const int signal : kStopSignals) {
         // A signal ignored by whoever started the run (nohup, a background job) stays ignored.
         struct sigaction before {};

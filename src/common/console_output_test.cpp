@@ -1,5 +1,6 @@
 #include "common/console_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,39 @@ TEST(ConsoleOutputDeathTest, AStopSignalWritesTheWholeLinesHeldAndEndsTheProcess
             testing::KilledBySignal(signal), "");
         EXPECT_EQ(out.written(), "one\ntwo\n") << "signal " << signal;
     }
+}
+
+// A first signal whose write waits on a reader that never reads does not hold the run: a
+// second one ends it at once.
+TEST(ConsoleOutputDeathTest, ASecondSignalEndsTheRunWhileTheFirstWaitsForItsReader) {
+    EXPECT_EXIT(
+        {
+            // Were the run held for good, SIGALRM would end it and fail the test.
+            ::alarm(10);
+            int ends[2];
+            if (::pipe(ends) != 0) {
+                std::_Exit(2);
+            }
+            ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+            const char chunk[4096] = {};
+            while (::write(ends[1], chunk, sizeof chunk) > 0) {
+            }
+            while (::write(ends[1], chunk, 1) > 0) {
+            }
+            ::fcntl(ends[1], F_SETFL, 0);
+            ::dup2(ends[1], STDOUT_FILENO);
+            const pid_t run = ::getpid();
+            if (::fork() == 0) {
+                ::usleep(200 * 1000);
+                ::kill(run, SIGINT);
+                ::_exit(0);
+            }
+            startConsole();
+            printStdout("held\n");
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGINT), "");
 }
 
 TEST(ConsoleOutputDeathTest, ASignalIgnoredAtTheStartStaysIgnored) {
