@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -149,13 +150,11 @@ TEST(Picture, ReplacesAnExistingFile) {
 
 // A Fontconfig configuration that knows no fonts at all.
 std::string emptyFontConfiguration() {
+    static const ScratchDirectory folder("loopfinder-no-fonts");
     static const std::string path = [] {
-        char name[] = "/tmp/loopfinder-no-fonts-XXXXXX.conf";
-        const int fd = ::mkstemps(name, 5);
-        const std::string text = "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-        return std::string(name);
+        const std::string name = folder.file("fonts.conf");
+        std::ofstream(name) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        return name;
     }();
     return path;
 }

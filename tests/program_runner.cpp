@@ -20,13 +20,6 @@ void check(bool ok, const char* what) {
     }
 }
 
-std::string makeScratchDirectory() {
-    std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    pattern += "/loopfinder-run-XXXXXX";
-    check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    return pattern;
-}
-
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
@@ -56,32 +49,37 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-RunResult runProgram(const RunOptions& options) {
-    RunResult result;
-    result.directory = makeScratchDirectory();
+StartedProgram startProgram(const RunOptions& options) {
+    StartedProgram program;
+    program.options = options;
+    program.scratch = std::make_shared<const ScratchDirectory>("loopfinder-run");
+    program.directory = program.scratch->path();
+    const std::string& directory = program.directory;
     if (options.data_file) {
-        writeFile(result.directory + "/Data.txt", *options.data_file);
+        writeFile(directory + "/Data.txt", *options.data_file);
     }
     if (options.data_file_is_directory) {
-        check(::mkdir((result.directory + "/Data.txt").c_str(), 0755) == 0, "mkdir");
+        check(::mkdir((directory + "/Data.txt").c_str(), 0755) == 0, "mkdir");
     }
     if (options.existing_graph_png) {
-        writeFile(result.directory + "/graph.png", *options.existing_graph_png);
+        writeFile(directory + "/graph.png", *options.existing_graph_png);
     }
     if (options.graph_png_is_directory) {
-        check(::mkdir((result.directory + "/graph.png").c_str(), 0755) == 0, "mkdir");
+        check(::mkdir((directory + "/graph.png").c_str(), 0755) == 0, "mkdir");
     }
-    const std::string stdout_file = result.directory + "/.stdout";
-    const std::string stderr_file = result.directory + "/.stderr";
+    program.stdout_file =
+        options.stdout_path.empty() ? directory + "/.stdout" : options.stdout_path;
+    const std::string stderr_file = directory + "/.stderr";
 
     // Standard input stays an open pipe that never delivers a byte: a program that read it
     // would hang and the test would time out.
     int silent_input[2];
-    check(::pipe(silent_input) == 0, "pipe");
-    const bool to_pipe = options.stdout_to_closed_pipe || options.stdout_to_slow_nonblocking_pipe;
+    check(::pipe2(silent_input, O_CLOEXEC) == 0, "pipe");
+    const bool to_pipe = options.stdout_to_closed_pipe || options.stdout_to_slow_nonblocking_pipe ||
+                         options.stdout_to_pipe_for_test;
     int output_pipe[2] = {-1, -1};
     if (to_pipe) {
-        check(::pipe(output_pipe) == 0, "pipe");
+        check(::pipe2(output_pipe, O_CLOEXEC) == 0, "pipe");
     }
     if (options.stdout_to_closed_pipe) {
         ::close(output_pipe[0]);
@@ -93,18 +91,13 @@ RunResult runProgram(const RunOptions& options) {
     const pid_t child = ::fork();
     check(child >= 0, "fork");
     if (child == 0) {
-        if (::chdir(result.directory.c_str()) != 0) {
+        if (::chdir(directory.c_str()) != 0) {
             ::_exit(126);
         }
         ::dup2(silent_input[0], STDIN_FILENO);
         int out_fd = output_pipe[1];
-        if (options.stdout_to_slow_nonblocking_pipe) {
-            ::close(output_pipe[0]);
-        }
         if (!to_pipe) {
-            const std::string& path =
-                options.stdout_path.empty() ? stdout_file : options.stdout_path;
-            out_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            out_fd = ::open(program.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
         const int err_fd = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out_fd < 0 || err_fd < 0) {
@@ -116,39 +109,63 @@ RunResult runProgram(const RunOptions& options) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
         std::vector<char*> argv;
-        std::string program = LOOPFINDER_PROGRAM;
-        argv.push_back(program.data());
+        std::string executable = LOOPFINDER_PROGRAM;
+        argv.push_back(executable.data());
         std::vector<std::string> arguments = options.arguments;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execv(executable.c_str(), argv.data());
         ::_exit(127);
     }
+    program.pid = child;
     ::close(silent_input[0]);
+    // Held open until the program ends, so that standard input never reaches its end.
+    program.silent_input = silent_input[1];
     if (to_pipe) {
         ::close(output_pipe[1]);
     }
+    if (options.stdout_to_slow_nonblocking_pipe || options.stdout_to_pipe_for_test) {
+        program.stdout_pipe = output_pipe[0];
+    }
+    return program;
+}
+
+RunResult finishProgram(StartedProgram& program, bool read_stdout_file) {
+    RunResult result;
+    const RunOptions& options = program.options;
     if (options.stdout_to_slow_nonblocking_pipe) {
         ::usleep(200 * 1000);
         char chunk[65536];
         ssize_t got = 0;
-        while ((got = ::read(output_pipe[0], chunk, sizeof chunk)) > 0) {
+        while ((got = ::read(program.stdout_pipe, chunk, sizeof chunk)) > 0) {
             result.stdout_text.append(chunk, static_cast<std::size_t>(got));
         }
-        ::close(output_pipe[0]);
+        ::close(program.stdout_pipe);
+        program.stdout_pipe = -1;
     }
     int status = 0;
-    check(::waitpid(child, &status, 0) == child, "waitpid");
-    ::close(silent_input[1]);
+    check(::waitpid(program.pid, &status, 0) == program.pid, "waitpid");
+    ::close(program.silent_input);
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (options.stdout_path.empty() && !to_pipe) {
-        result.stdout_text = readFile(stdout_file);
+    result.killed_by = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const bool to_pipe = options.stdout_to_closed_pipe || options.stdout_to_slow_nonblocking_pipe ||
+                         options.stdout_to_pipe_for_test;
+    if (read_stdout_file && options.stdout_path.empty() && !to_pipe) {
+        result.stdout_text = readFile(program.stdout_file);
     }
-    result.stderr_text = readFile(stderr_file);
-    ::unlink(stdout_file.c_str());
-    ::unlink(stderr_file.c_str());
+    result.stderr_text = readFile(program.directory + "/.stderr");
+    result.directory = program.directory;
+    result.scratch = program.scratch;
+    return result;
+}
+
+RunResult runProgram(const RunOptions& options) {
+    StartedProgram program = startProgram(options);
+    RunResult result = finishProgram(program);
+    ::unlink((result.directory + "/.stdout").c_str());
+    ::unlink((result.directory + "/.stderr").c_str());
     return result;
 }
 

@@ -2,11 +2,17 @@
 
 // Runs the built program as a user would: in a fresh scratch directory, with a chosen
 // Data.txt, arguments, environment and standard streams, and collects what it left behind.
+// The scratch directory goes when the last RunResult or StartedProgram holding it does.
+
+#include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/scratch_directory.h"
 
 namespace loopfinder::testing {
 
@@ -24,14 +30,35 @@ struct RunOptions {
     bool stdout_to_closed_pipe = false;  // a pipe whose reader has already gone
     // A non-blocking pipe whose reader starts late, so that writes meet a full pipe.
     bool stdout_to_slow_nonblocking_pipe = false;
+    // A pipe whose reading end StartedProgram::stdout_pipe hands to the test.
+    bool stdout_to_pipe_for_test = false;
 };
 
 struct RunResult {
     std::string stdout_text;
     std::string stderr_text;
     int exit_status = -1;   // -1 when the program was killed by a signal
-    std::string directory;  // the scratch working directory, kept for inspection
+    int killed_by = 0;      // the signal that ended the program, or 0
+    std::string directory;  // the scratch working directory, there while this result is
+    std::shared_ptr<const ScratchDirectory> scratch = nullptr;
 };
+
+// A run under way, for tests that act on it while it runs.
+struct StartedProgram {
+    pid_t pid = -1;
+    std::string directory;
+    std::string stdout_file;  // where standard output goes when it goes to a file
+    int stdout_pipe = -1;     // with stdout_to_pipe_for_test: the reading end, the test's to close
+    int silent_input = -1;    // the writing end of standard input, closed once the program ends
+    RunOptions options;
+    std::shared_ptr<const ScratchDirectory> scratch = nullptr;
+};
+
+StartedProgram startProgram(const RunOptions& options);
+
+// Waits for the program to end and collects what it left behind. Reads the stdout file
+// unless `read_stdout_file` is false, for outputs too big to hold.
+RunResult finishProgram(StartedProgram& program, bool read_stdout_file = true);
 
 RunResult runProgram(const RunOptions& options);
 

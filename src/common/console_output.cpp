@@ -23,6 +23,15 @@
 //    opened, and at the end of the run. A failed write still ends the run with the same
 //    diagnostic and status, before any later step, and therefore before graph.png exists,
 //    so the observable result is the same as with per-line writes.
+//  - A full buffer is written only up to its last line feed; the partial line after it
+//    moves to the front and waits for its end. Only a line longer than the whole buffer goes
+//    out in pieces. So whenever the run is cut short, by a signal or by a kill that nothing
+//    can catch, the stream ends with a whole line, as it would with per-line writes.
+//  - SIGINT, SIGTERM and SIGHUP write the complete lines still held, then end the process
+//    by the same signal, so that the shell sees the usual status. The handler uses write(2)
+//    alone. If it lands while a write of the buffer is under way it cannot know how much of
+//    it the kernel took, so it leaves a note and the writer ends the run once its write is
+//    done. A second signal ends the run at once, for a reader that never drains.
 
 namespace loopfinder {
 
@@ -39,9 +48,17 @@ namespace {
 
 constexpr std::size_t kTerminalCapacity = 4096;
 constexpr std::size_t kFileCapacity = 1 << 20;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Set after a failed write, so that a write which cannot succeed is reported once.
-bool stdout_broken = false;
+volatile std::sig_atomic_t stdout_broken = 0;
+
+// Set while held bytes are being written and moved; the stop-signal handler then only
+// records its signal, which the writer acts on when it is done.
+volatile std::sig_atomic_t writing_held = 0;
+volatile std::sig_atomic_t pending_stop_signal = 0;
+// Set by the first stop signal; any later one ends the run at once.
+volatile std::sig_atomic_t stopping = 0;
 
 std::string describeOsError(int error) {
     return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
@@ -75,6 +92,61 @@ int writeAll(const char* data, std::size_t size) {
     return 0;
 }
 
+// Async-signal-safe: writes the held bytes up to the last line feed, giving up at the first
+// error since nothing is left to report it to.
+void writeCompleteLinesForSignal() {
+    const detail::StdoutState& out = detail::stdout_state;
+    std::size_t through = out.used.load(std::memory_order_acquire);
+    while (through > 0 && out.data[through - 1] != '\n') {
+        --through;
+    }
+    const char* data = out.data;
+    while (through > 0 && !stdout_broken) {
+        const ssize_t written = ::write(STDOUT_FILENO, data, through);
+        if (written > 0) {
+            data += written;
+            through -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else {
+            return;
+        }
+    }
+}
+
+// Async-signal-safe: ends the process by `signal` with its default action.
+[[noreturn]] void endBySignal(int signal) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal, &default_action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    ::raise(signal);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    // Only reached if the default action does not end the process.
+    ::_exit(128 + signal);
+}
+
+// Installed without masking the stop signals, so that a second one can interrupt a first
+// whose write waits on a reader that never reads.
+extern "C" void onStopSignal(int signal) {
+    if (stopping != 0) {
+        endBySignal(signal);
+    }
+    stopping = 1;
+    if (writing_held != 0) {
+        pending_stop_signal = signal;
+        return;
+    }
+    writeCompleteLinesForSignal();
+    endBySignal(signal);
+}
+
 PrintFailure failureOf(int error, std::source_location where) {
     const std::string description =
         error == -1 ? std::string("failed to write whole buffer") : describeOsError(error);
@@ -87,12 +159,22 @@ std::optional<PrintFailure> writeHeld(std::size_t size) {
     if (size == 0) {
         return std::nullopt;
     }
+    writing_held = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     const int error = stdout_broken ? 0 : writeAll(out.data, size);
-    std::memmove(out.data, out.data + size, out.used - size);
-    out.used -= size;
+    const std::size_t used = out.used.load(std::memory_order_relaxed);
+    std::memmove(out.data, out.data + size, used - size);
+    out.used.store(error != 0 ? 0 : used - size, std::memory_order_release);
     if (error != 0) {
-        stdout_broken = true;
-        out.used = 0;
+        stdout_broken = 1;
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (pending_stop_signal != 0) {
+        writeCompleteLinesForSignal();
+        endBySignal(pending_stop_signal);
+    }
+    writing_held = 0;
+    if (error != 0) {
         return failureOf(error, std::source_location::current());
     }
     return std::nullopt;
@@ -108,13 +190,33 @@ void choosePolicy() {
     out.capacity = out.flush_each_line ? kTerminalCapacity : kFileCapacity;
     // Lives until the process ends: the fatal stop may flush from anywhere.
     out.data = new char[out.capacity];
-    out.used = 0;
+    out.used.store(0, std::memory_order_relaxed);
+}
+
+// How many held bytes end with the last line feed; zero when none is held.
+std::size_t throughLastLineFeed() {
+    const detail::StdoutState& out = detail::stdout_state;
+    const void* last = memrchr(out.data, '\n', out.used.load(std::memory_order_relaxed));
+    return last == nullptr
+               ? 0
+               : static_cast<std::size_t>(static_cast<const char*>(last) - out.data) + 1;
 }
 
 }  // namespace
 
 void startConsole() {
     std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals) {
+        // A signal ignored by whoever started the run (nohup, a background job) stays ignored.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
 }
 
 void detail::printStdoutSlow(std::string_view text) {
@@ -122,34 +224,25 @@ void detail::printStdoutSlow(std::string_view text) {
     if (out.capacity == 0) {
         choosePolicy();
     }
-    while (!text.empty()) {
-        if (out.used == out.capacity) {
-            if (auto failure = writeHeld(out.used)) {
-                stopOnFailure(*failure);
-            }
-        }
-        // A piece larger than the whole buffer goes straight out.
-        if (out.used == 0 && text.size() >= out.capacity) {
-            const int error = writeAll(text.data(), text.size());
-            if (error != 0) {
-                stdout_broken = true;
-                stopOnFailure(failureOf(error, std::source_location::current()));
-            }
+    for (;;) {
+        const std::size_t used = out.used.load(std::memory_order_relaxed);
+        const std::size_t room = std::min(out.capacity - used, text.size());
+        std::memcpy(out.data + used, text.data(), room);
+        out.used.store(used + room, std::memory_order_release);
+        text.remove_prefix(room);
+        if (text.empty()) {
             break;
         }
-        const std::size_t room = std::min(out.capacity - out.used, text.size());
-        std::memcpy(out.data + out.used, text.data(), room);
-        out.used += room;
-        text.remove_prefix(room);
+        // The buffer is full: out with its whole lines, or, when it holds part of one line
+        // only, with all of it.
+        const std::size_t through = throughLastLineFeed();
+        if (auto failure = writeHeld(through > 0 ? through : out.capacity)) {
+            stopOnFailure(*failure);
+        }
     }
     if (out.flush_each_line) {
-        const void* last = memrchr(out.data, '\n', out.used);
-        if (last != nullptr) {
-            const auto through =
-                static_cast<std::size_t>(static_cast<const char*>(last) - out.data) + 1;
-            if (auto failure = writeHeld(through)) {
-                stopOnFailure(*failure);
-            }
+        if (auto failure = writeHeld(throughLastLineFeed())) {
+            stopOnFailure(*failure);
         }
     }
 }
@@ -161,7 +254,7 @@ void flushStdout() {
 }
 
 std::optional<PrintFailure> tryFlushStdout() {
-    return writeHeld(detail::stdout_state.used);
+    return writeHeld(detail::stdout_state.used.load(std::memory_order_relaxed));
 }
 
 }  // namespace loopfinder

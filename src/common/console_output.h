@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -12,7 +13,9 @@ namespace loopfinder {
 // Everything the program prints on standard output goes through here. See
 // console_output.cpp for the buffering policy.
 
-// Ignores the broken-pipe signal, so that a vanished reader shows up as a failed write.
+// Ignores the broken-pipe signal, so that a vanished reader shows up as a failed write, and
+// makes SIGINT, SIGTERM and SIGHUP write out the complete lines still held before the process
+// ends by that signal.
 void startConsole();
 
 void printStdout(std::string_view text);
@@ -33,7 +36,9 @@ std::optional<PrintFailure> tryFlushStdout();
 namespace detail {
 struct StdoutState {
     char* data;
-    std::size_t used;
+    // Atomic because the stop-signal handler reads it: a byte is counted only once it is
+    // in place.
+    std::atomic<std::size_t> used;
     std::size_t capacity;  // zero until the first print decides the policy
     bool flush_each_line;
 };
@@ -44,9 +49,10 @@ void printStdoutSlow(std::string_view text);
 // The trace prints hundreds of millions of small pieces; the common case must stay a copy.
 inline void printStdout(std::string_view text) {
     detail::StdoutState& out = detail::stdout_state;
-    if (!out.flush_each_line && text.size() <= out.capacity - out.used) {
-        std::memcpy(out.data + out.used, text.data(), text.size());
-        out.used += text.size();
+    const std::size_t used = out.used.load(std::memory_order_relaxed);
+    if (!out.flush_each_line && text.size() <= out.capacity - used) {
+        std::memcpy(out.data + used, text.data(), text.size());
+        out.used.store(used + text.size(), std::memory_order_release);
         return;
     }
     detail::printStdoutSlow(text);

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace loopfinder {
 namespace {
 
@@ -35,23 +37,14 @@ const std::string kIgnoredTail = "\n" + std::string(24, '.');
 
 class DataFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "data_file_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     std::string writeFile(const std::string& name, const std::string& bytes) {
         const std::string path = (dir_ / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    std::filesystem::path dir_;
+    const ScratchDirectory scratch_{"data_file_test"};
+    const std::filesystem::path dir_ = scratch_.path();
 };
 
 // ---- reading the file ----

@@ -16,6 +16,7 @@
 #include "report/raster/freetype_library.h"
 #include "report/text/text_draw.h"
 #include "support/png_image.h"
+#include "support/scratch_directory.h"
 
 namespace loopfinder {
 namespace {
@@ -24,18 +25,12 @@ namespace {
 class DrawImage : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "draw_image_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(directory_);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-    std::filesystem::path directory_;
+    void TearDown() override { std::filesystem::current_path(previous_); }
+    const ScratchDirectory scratch_{"draw_image_test"};
+    const std::filesystem::path directory_ = scratch_.path();
     std::filesystem::path previous_;
 };
 

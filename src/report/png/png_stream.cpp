@@ -64,7 +64,7 @@ struct PngStream {
     // rows, for a run that repeats it.
     std::vector<std::uint8_t> last_rgb;
     std::vector<std::uint8_t> last_compressed;
-    uLong last_adler = 0;
+    uLong last_adler = adler32(0, nullptr, 0);  // of no rows, as no run was deflated yet
 };
 
 namespace {
@@ -357,8 +357,9 @@ bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_
     const std::size_t row_bytes = std::size_t{stream.width} * 3;
     const std::size_t run_bytes = row_bytes * row_count;
     const std::uint64_t filtered_bytes = std::uint64_t{row_bytes + 1} * row_count;
+    // memcmp may not be given the null data of an empty vector, even for no bytes.
     if (run_bytes == stream.last_rgb.size() &&
-        std::memcmp(rgb, stream.last_rgb.data(), run_bytes) == 0) {
+        (run_bytes == 0 || std::memcmp(rgb, stream.last_rgb.data(), run_bytes) == 0)) {
         stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
                            stream.last_compressed.end());
     } else {

@@ -12,23 +12,12 @@
 #include <vector>
 
 #include "support/png_image.h"
+#include "support/scratch_directory.h"
 
 namespace loopfinder {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A directory of its own for each test, removed afterwards.
-struct ScratchDirectory {
-    fs::path path;
-    explicit ScratchDirectory(const std::string& name)
-        : path(fs::temp_directory_path() /
-               ("png_stream_test_" + std::to_string(::getpid()) + "_" + name)) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDirectory() { fs::remove_all(path); }
-};
 
 // Rows in runs of `repeat` equal rows, each run random: deflate meets both rows that repeat the
 // one above and rows that do not, and calls of fewer rows than a run repeat the call before.
@@ -90,8 +79,8 @@ TEST(PngStream, PicturesReadBackAsWrittenWithOnlyHeaderDataAndEnd) {
         for (const PngCompression& compression : compressions) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(compression.library == DeflateLibrary::kIsal ? "ISA-L" : "zlib");
-            const ScratchDirectory scratch(c.name);
-            const std::string path = scratch.path / "graph.png";
+            const ScratchDirectory scratch("png_stream_test");
+            const std::string path = scratch.file("graph.png");
             const std::vector<std::uint8_t> rgb = pictureRows(c.width, c.height, c.repeat);
 
             std::string error;
@@ -125,9 +114,28 @@ TEST(PngStream, PicturesReadBackAsWrittenWithOnlyHeaderDataAndEnd) {
     }
 }
 
+// A call with no rows adds nothing, whether it comes first, when nothing was deflated yet,
+// or between other calls.
+TEST(PngStream, CallsWithNoRowsAddNothing) {
+    const ScratchDirectory scratch("png_stream_test");
+    const std::string path = scratch.file("graph.png");
+    const std::vector<std::uint8_t> rgb = pictureRows(5, 6, 2);
+    std::string error;
+    PngStreamPtr stream = openPngStream(path, 5, 6, error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_TRUE(writePngRows(*stream, rgb.data(), 0));
+    EXPECT_TRUE(writePngRows(*stream, rgb.data(), 2));
+    EXPECT_TRUE(writePngRows(*stream, rgb.data(), 0));
+    EXPECT_TRUE(writePngRows(*stream, rgb.data() + 2 * 5 * 3, 4));
+    ASSERT_TRUE(finishPngStream(*stream)) << pngStreamError(*stream);
+    const std::optional<PngImage> image = readPngImage(path);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->rgb == rgb);
+}
+
 TEST(PngStream, ReplacesAnExistingFileWhole) {
-    const ScratchDirectory scratch("Replace");
-    const std::string path = scratch.path / "graph.png";
+    const ScratchDirectory scratch("png_stream_test");
+    const std::string path = scratch.file("graph.png");
     std::ofstream(path) << std::string(1 << 20, 'x');
 
     std::string error;
@@ -157,8 +165,8 @@ TEST(PngStream, FailedOpenReturnsNullNamingTheFileAndCreatesNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScratchDirectory scratch(c.name);
-        const std::string path = scratch.path / c.file;
+        const ScratchDirectory scratch("png_stream_test");
+        const std::string path = scratch.file(c.file);
         const std::string named = std::string("cannot ") + c.action + " " + path + ": ";
 
         std::string error;
@@ -193,8 +201,8 @@ TEST(PngStream, FullDiskFailsAndStaysFailed) {
 
 // An image must hold exactly its height in rows; anything else would be a broken file.
 TEST(PngStream, RowsBeyondOrShortOfTheHeightFail) {
-    const ScratchDirectory scratch("RowCount");
-    const std::string path = scratch.path / "graph.png";
+    const ScratchDirectory scratch("png_stream_test");
+    const std::string path = scratch.file("graph.png");
     const std::vector<std::uint8_t> rgb = pictureRows(3, 5, 1);
     std::string error;
 
