@@ -17,27 +17,15 @@
 namespace loopfinder::testing {
 namespace {
 
-// Node i leads to i + 1 and the last to the first, with the chain 1 to n: every candidate is
-// tested to its closing step, so the trace is long (47 MB for 400 nodes).
-std::string ring(int size) {
-    std::string data;
-    std::string chain;
-    for (int id = 1; id <= size; ++id) {
-        data += std::to_string(id) + ":" + std::to_string(id % size + 1) + "\n";
-        chain += (id > 1 ? "," : "") + std::to_string(id);
-    }
-    return data + chain + "\n";
-}
-
-const std::string& ringData() {
-    static const std::string data = ring(400);
+const std::string& ringOf400() {
+    static const std::string data = ringData(400);
     return data;
 }
 
 // The output of a run that nothing stopped, without its duration line, which varies.
 const std::string& completeOutput() {
     static const std::string output = [] {
-        const RunResult run = runProgram({.data_file = ringData()});
+        const RunResult run = runProgram({.data_file = ringOf400()});
         EXPECT_EQ(run.exit_status, 0) << run.stderr_text;
         return run.stdout_text.substr(0, run.stdout_text.rfind("Algorithm took"));
     }();
@@ -91,7 +79,7 @@ TEST(InterruptedRun, LeavesWholeLinesInAFileAndEndsByTheSignal) {
     for (const Moment& moment : moments) {
         SCOPED_TRACE("signal " + std::to_string(moment.signal) + " at " +
                      std::to_string(moment.least_output) + " bytes");
-        StartedProgram program = startProgram({.data_file = ringData()});
+        StartedProgram program = startProgram({.data_file = ringOf400()});
         while (sizeOf(program.stdout_file) < moment.least_output && stillRunning(program)) {
             ::usleep(100);
         }
@@ -137,7 +125,7 @@ TEST(InterruptedRun, LeavesWholeLinesInAPipeWhileWaitingForItsReader) {
         SCOPED_TRACE("signal " + std::to_string(moment.signal) + " after " +
                      std::to_string(moment.read_before) + " bytes");
         StartedProgram program =
-            startProgram({.data_file = ringData(), .stdout_to_pipe_for_test = true});
+            startProgram({.data_file = ringOf400(), .stdout_to_pipe_for_test = true});
         std::string output = readUpTo(program.stdout_pipe, moment.read_before);
         ASSERT_EQ(output.size(), moment.read_before);
         ::usleep(20 * 1000);
@@ -153,7 +141,7 @@ TEST(InterruptedRun, LeavesWholeLinesInAPipeWhileWaitingForItsReader) {
 // A reader that never drains the pipe cannot hold the run: a second signal ends it at once.
 TEST(InterruptedRun, ASecondSignalEndsARunWaitingForItsReader) {
     StartedProgram program =
-        startProgram({.data_file = ringData(), .stdout_to_pipe_for_test = true});
+        startProgram({.data_file = ringOf400(), .stdout_to_pipe_for_test = true});
     ASSERT_EQ(readUpTo(program.stdout_pipe, 1).size(), 1u);
     ::usleep(20 * 1000);
     ::kill(program.pid, SIGTERM);

@@ -35,6 +35,16 @@ std::string readFile(const std::string& path) {
     return content.str();
 }
 
+std::string ringData(int size) {
+    std::string data;
+    std::string chain;
+    for (int id = 1; id <= size; ++id) {
+        data += std::to_string(id) + ":" + std::to_string(id % size + 1) + "\n";
+        chain += (id > 1 ? "," : "") + std::to_string(id);
+    }
+    return data + chain + "\n";
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t from = 0;

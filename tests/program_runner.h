@@ -62,6 +62,10 @@ RunResult finishProgram(StartedProgram& program, bool read_stdout_file = true);
 
 RunResult runProgram(const RunOptions& options);
 
+// A data file whose node i leads to i + 1 and the last node to the first, with the chain 1 to
+// `size`: every candidate is tested to its closing step, so the trace is long (47 MB for 400).
+std::string ringData(int size);
+
 // Splits a text at its line feeds; the piece after a final line feed is dropped.
 std::vector<std::string> linesOf(const std::string& text);
 

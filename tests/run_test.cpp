@@ -139,17 +139,6 @@ TEST(FatalStop, BacktraceReplacesTheHintWhenAskedFor) {
     EXPECT_NE(run.stderr_text.find("extractListData"), std::string::npos) << run.stderr_text;
 }
 
-// A ring of nodes prints far more than any buffer holds, so the failure is met mid-trace.
-std::string ringData(int size) {
-    std::string data;
-    std::string chain;
-    for (int id = 1; id <= size; ++id) {
-        data += std::to_string(id) + ":" + std::to_string(id % size + 1) + "\n";
-        chain += (id > 1 ? "," : "") + std::to_string(id);
-    }
-    return data + chain + "\n";
-}
-
 // A pipe that is full for a moment is no failure, even when it does not block the writer.
 TEST(CompleteRun, WaitsForRoomInANonBlockingPipe) {
     const std::string data = ringData(100);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/chain_text.h"
 #include "common/console_output.h"
 #include "common/decimal_text.h"
 #include "loop_search/chain_index.h"
@@ -12,30 +13,6 @@
 namespace loopfinder {
 
 namespace {
-
-// The chain written once as "id id id " with where each id's text starts, so that the
-// path of any candidate is one slice of it plus the text of its closing id.
-struct ChainText {
-    std::string text;
-    std::vector<std::size_t> starts;  // one per position, and the end of the text
-
-    std::string_view slice(std::size_t from, std::size_t to) const {
-        return std::string_view(text).substr(starts[from], starts[to] - starts[from]);
-    }
-};
-
-ChainText writeChainText(const Chain& chain) {
-    ChainText out;
-    out.text.reserve(chain.size() * 4);
-    out.starts.reserve(chain.size() + 1);
-    for (NodeId id : chain) {
-        out.starts.push_back(out.text.size());
-        appendDecimal(out.text, id);
-        out.text += ' ';
-    }
-    out.starts.push_back(out.text.size());
-    return out;
-}
 
 // The end of a path line together with the verdict that follows it.
 std::string lineEnd(LoopVerdict verdict) {
@@ -70,7 +47,7 @@ LoopList getAllValidLoops(const NodeList& nodeList, const Chain& mainGrandine) {
         return results;
     }
     const ChainIndex index = indexChain(nodeList, mainGrandine);
-    const ChainText chain_text = writeChainText(mainGrandine);
+    const ChainText chain_text = writeChainText(mainGrandine, " ");
     std::array<std::string, kLoopVerdictCount> line_ends;
     for (std::size_t verdict = 0; verdict < kLoopVerdictCount; ++verdict) {
         line_ends[verdict] = lineEnd(static_cast<LoopVerdict>(verdict));

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/chain_text.h"
 #include "common/console_output.h"
 #include "common/decimal_text.h"
 
@@ -55,29 +56,6 @@ std::size_t reportLength(const LoopList& loops) {
     return length;
 }
 
-// The chain's ids written once as "1, 2, 3, ", with where each id's text starts: the ids of a
-// loop that views the chain, separators included, are one slice of it.
-struct ChainReportText {
-    std::string text;
-    std::vector<std::size_t> starts;  // one per position, and the end of the text
-
-    std::string_view slice(std::size_t from, std::size_t to) const {
-        return std::string_view(text).substr(starts[from], starts[to] - starts[from]);
-    }
-};
-
-ChainReportText writeChainReportText(const Chain& chain) {
-    ChainReportText out;
-    out.starts.reserve(chain.size() + 1);
-    for (const NodeId id : chain) {
-        out.starts.push_back(out.text.size());
-        appendDecimal(out.text, id);
-        out.text += kSeparator;
-    }
-    out.starts.push_back(out.text.size());
-    return out;
-}
-
 // Where the stretch of `loop` starts in `chain`, when it is a view of it.
 std::optional<std::size_t> positionInChain(const Loop& loop, const Chain& chain) {
     const std::less<const NodeId*> before;
@@ -113,7 +91,7 @@ std::string generate_full_list_to_output(const LoopList& ListOfViableLoops) {
 }
 
 void printLoopReport(const LoopList& loops, const Chain& chain) {
-    const ChainReportText chain_text = writeChainReportText(chain);
+    const ChainText chain_text = writeChainText(chain, kSeparator);
     std::string scratch;
     printStdout(kHeading);
     for (const Loop& loop : loops) {
