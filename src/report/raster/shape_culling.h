@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "report/layout/chart_mapping.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
+#include "report/raster/pixel_point.h"
 
 namespace loopfinder {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "report/layout/chart_mapping.h"
 #include "report/raster/coverage_spans.h"
+#include "report/raster/pixel_point.h"
 
 namespace loopfinder {
 
