@@ -62,8 +62,11 @@ bool sameGlyphs(const std::vector<PlacedGlyph>& line, const std::vector<PlacedGl
 std::optional<DrawError> writePicture(Picture& picture) {
     std::string open_error;
     PngStreamPtr stream = openPngStream(kPicturePath, kPictureWidth, picture.height, open_error);
-    const auto write = [&stream](const CanvasBand& band, std::uint32_t rows) {
-        if (stream) {
+    const auto write = [&stream](const CanvasBand& band, std::uint32_t rows,
+                                 bool repeats_last = false) {
+        if (stream && repeats_last) {
+            writeRepeatedPngRows(*stream, band.rgb.data(), rows);
+        } else if (stream) {
             writePngRows(*stream, band.rgb.data(), rows);
         }
     };
@@ -100,7 +103,7 @@ std::optional<DrawError> writePicture(Picture& picture) {
             picture.drawing_failure = std::move(failure);
         }
         std::swap(placed, placed_above);
-        write(band, kReportBandRows);
+        write(band, kReportBandRows, same_as_above);
     }
     resetCanvasBand(band, reportLineBandTop(line_count));
     std::int64_t rows_left =

@@ -344,7 +344,11 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
     return stream;
 }
 
-bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count) {
+namespace {
+
+// `known_repeat`: the caller knows these rows equal the run before, if that run had as many.
+bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count,
+               bool known_repeat) {
     if (!stream.error.empty()) {
         return false;
     }
@@ -359,7 +363,8 @@ bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_
     const std::uint64_t filtered_bytes = std::uint64_t{row_bytes + 1} * row_count;
     // memcmp may not be given the null data of an empty vector, even for no bytes.
     if (run_bytes == stream.last_rgb.size() &&
-        (run_bytes == 0 || std::memcmp(rgb, stream.last_rgb.data(), run_bytes) == 0)) {
+        (known_repeat || run_bytes == 0 ||
+         std::memcmp(rgb, stream.last_rgb.data(), run_bytes) == 0)) {
         stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
                            stream.last_compressed.end());
     } else {
@@ -383,6 +388,16 @@ bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_
     flushIdat(stream, false);
     stream.rows_written += row_count;
     return stream.error.empty();
+}
+
+}  // namespace
+
+bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count) {
+    return appendRun(stream, rgb, row_count, false);
+}
+
+bool writeRepeatedPngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count) {
+    return appendRun(stream, rgb, row_count, true);
 }
 
 bool finishPngStream(PngStream& stream) {

@@ -57,6 +57,11 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
 // has failed it does nothing and returns false.
 bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count);
 
+// The same, for rows the caller knows to equal the run just before (a report line drawn as the
+// line above it): the comparison of a whole band is skipped. Rows of another size than that run
+// are encoded as writePngRows would.
+bool writeRepeatedPngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count);
+
 // Ends the image and closes the file; a full disk may only show when the file is closed.
 // False when anything failed, or when not every row was written.
 bool finishPngStream(PngStream& stream);

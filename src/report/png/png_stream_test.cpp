@@ -114,6 +114,28 @@ TEST(PngStream, PicturesReadBackAsWrittenWithOnlyHeaderDataAndEnd) {
     }
 }
 
+// Rows handed over as known repeats read back as written: a run equal to the one before is
+// its copy, and one of another size than the run before is encoded afresh.
+TEST(PngStream, KnownRepeatsReadBackAsWritten) {
+    const ScratchDirectory scratch("png_stream_test");
+    const std::string path = scratch.file("graph.png");
+    // Rows 0-1 alike, 2-3 alike, 4-5 alike, 6-7 alike, each pair unlike the others.
+    const std::vector<std::uint8_t> rgb = pictureRows(7, 9, 2);
+    const std::size_t row_bytes = 7 * 3;
+    std::string error;
+    PngStreamPtr stream = openPngStream(path, 7, 9, error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_TRUE(writeRepeatedPngRows(*stream, rgb.data(), 1));  // nothing before it
+    EXPECT_TRUE(writeRepeatedPngRows(*stream, rgb.data() + row_bytes, 1));
+    EXPECT_TRUE(writePngRows(*stream, rgb.data() + 2 * row_bytes, 2));
+    EXPECT_TRUE(writeRepeatedPngRows(*stream, rgb.data() + 4 * row_bytes, 3));  // other size
+    EXPECT_TRUE(writePngRows(*stream, rgb.data() + 7 * row_bytes, 2));
+    ASSERT_TRUE(finishPngStream(*stream)) << pngStreamError(*stream);
+    const std::optional<PngImage> image = readPngImage(path);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->rgb == rgb);
+}
+
 // A call with no rows adds nothing, whether it comes first, when nothing was deflated yet,
 // or between other calls.
 TEST(PngStream, CallsWithNoRowsAddNothing) {
