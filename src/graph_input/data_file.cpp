@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <source_location>
+#include <utility>
 #include <vector>
 
 #include "common/fatal_stop.h"
@@ -37,6 +38,8 @@ class FileDescriptor {
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     ~FileDescriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -60,23 +63,41 @@ void adviseHugePages(char* buffer, std::size_t size) {
     }
 }
 
-std::optional<std::string> readWholeFile(const std::string& file_path) {
+// The file at `file_path` opened for reading, with its size when the system knows it (zero for
+// pipes and devices); none for a path that names no readable file, or a directory.
+std::optional<FileDescriptor> openForReading(const std::string& file_path, std::size_t& size) {
     if (file_path.find('\0') != std::string::npos) {
         return std::nullopt;  // no file has such a name; c_str() would name another one
     }
-    const FileDescriptor file(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+    std::optional<FileDescriptor> file(std::in_place,
+                                       ::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file->get() < 0 || ::fstat(file->get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         return std::nullopt;
     }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return file;
+}
+
+// What read(2) gives, with interrupted calls retried.
+ssize_t readRetrying(int fd, char* into, std::size_t room) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, room);
+        if (got >= 0 || errno != EINTR) {
+            return got;
+        }
+    }
+}
+
+std::optional<std::string> readWholeFile(const std::string& file_path) {
+    std::size_t size = 0;
+    const std::optional<FileDescriptor> file = openForReading(file_path, size);
+    if (!file) {
         return std::nullopt;
     }
     // One byte beyond the size fstat reports lets the read that meets the end of file land
     // in the buffer without growing it first.
-    const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
-    const std::size_t capacity =
-        sized ? static_cast<std::size_t>(info.st_size) + 1 : kUnsizedReadChunk;
+    const std::size_t capacity = size > 0 ? size + 1 : kUnsizedReadChunk;
     std::string content;
     content.reserve(capacity);
     adviseHugePages(content.data(), capacity);
@@ -86,14 +107,11 @@ std::optional<std::string> readWholeFile(const std::string& file_path) {
         if (used == content.size()) {
             content.resize(content.size() * 2);  // grew since fstat, or unsized
         }
-        const ssize_t got = ::read(file.get(), content.data() + used, content.size() - used);
+        const ssize_t got = readRetrying(file->get(), content.data() + used, content.size() - used);
         if (got == 0) {
             break;
         }
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return std::nullopt;
         }
         used += static_cast<std::size_t>(got);
@@ -356,27 +374,14 @@ DataFileLists readData(Read&& read, std::size_t piece_size, std::size_t size_hin
 }
 
 DataFileLists readDataFile(const std::string& file_path) {
-    if (file_path.find('\0') != std::string::npos) {
-        return {};  // no file has such a name; c_str() would name another one
-    }
-    const FileDescriptor file(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+    std::size_t size = 0;
+    const std::optional<FileDescriptor> file = openForReading(file_path, size);
+    if (!file) {
         return {};
     }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return {};
-    }
-    const std::size_t size =
-        S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     return readData(
         [&file](char* into, std::size_t room) -> std::ptrdiff_t {
-            for (;;) {
-                const ssize_t got = ::read(file.get(), into, room);
-                if (got >= 0 || errno != EINTR) {
-                    return got;
-                }
-            }
+            return readRetrying(file->get(), into, room);
         },
         kReadPiece, size);
 }
