@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stdout_capture.h"
+#include "support/stdout_capture.h"
 
 namespace loopfinder {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stdout_capture.h"
+#include "support/stdout_capture.h"
 #include "loop_search/literal_search.h"
 #include "loop_search/loop_check.h"
 

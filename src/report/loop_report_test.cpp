@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/stdout_capture.h"
+#include "support/stdout_capture.h"
 #include "report/layout/report_lines.h"
 
 namespace loopfinder {

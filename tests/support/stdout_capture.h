@@ -1,6 +1,6 @@
 #pragma once
 
-// Test support: runs a piece of the program with standard output sent to a temporary file
+// Runs a piece of the program with standard output sent to a temporary file
 // and returns the bytes it printed.
 
 #include <unistd.h>
