@@ -1,6 +1,5 @@
 #include "common/console_output.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,8 @@
 #include <memory>
 
 #include "common/fatal_stop.h"
+#include "common/fd_write.h"
+#include "common/os_error.h"
 
 // Buffering policy.
 //
@@ -60,38 +61,6 @@ volatile std::sig_atomic_t pending_stop_signal = 0;
 // Set by the first stop signal; any later one ends the run at once.
 volatile std::sig_atomic_t stopping = 0;
 
-std::string describeOsError(int error) {
-    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
-
-// Writes all of [data, data + size) to standard output; returns 0 or the errno of the failure,
-// or -1 for a write that made no progress yet reported no error.
-int writeAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written == 0) {
-            return -1;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // An inherited non-blocking descriptor: wait for room rather than fail.
-            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                continue;
-            }
-        }
-        return errno;
-    }
-    return 0;
-}
-
 // Async-signal-safe: writes the held bytes up to the last line feed, giving up at the first
 // error since nothing is left to report it to.
 void writeCompleteLinesForSignal() {
@@ -100,20 +69,8 @@ void writeCompleteLinesForSignal() {
     while (through > 0 && out.data[through - 1] != '\n') {
         --through;
     }
-    const char* data = out.data;
-    while (through > 0 && !stdout_broken) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, through);
-        if (written > 0) {
-            data += written;
-            through -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
-        } else {
-            return;
-        }
+    if (!stdout_broken) {
+        writeAll(STDOUT_FILENO, out.data, through);
     }
 }
 
@@ -148,8 +105,9 @@ extern "C" void onStopSignal(int signal) {
 }
 
 PrintFailure failureOf(int error, std::source_location where) {
-    const std::string description =
-        error == -1 ? std::string("failed to write whole buffer") : describeOsError(error);
+    const std::string description = error == kWriteMadeNoProgress
+                                        ? std::string("failed to write whole buffer")
+                                        : describeOsError(error);
     return {"failed printing to stdout: " + description, where};
 }
 
@@ -161,7 +119,7 @@ std::optional<PrintFailure> writeHeld(std::size_t size) {
     }
     writing_held = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    const int error = stdout_broken ? 0 : writeAll(out.data, size);
+    const int error = stdout_broken ? 0 : writeAll(STDOUT_FILENO, out.data, size);
     const std::size_t used = out.used.load(std::memory_order_relaxed);
     std::memmove(out.data, out.data + size, used - size);
     out.used.store(error != 0 ? 0 : used - size, std::memory_order_release);

@@ -10,23 +10,11 @@
 #include <string>
 
 #include "common/console_output.h"
+#include "common/fd_write.h"
 
 namespace loopfinder {
 
 namespace {
-
-void writeStderr(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written > 0) {
-            text.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;  // Nowhere left to report to.
-        }
-    }
-}
 
 bool backtraceRequested() {
     const char* setting = std::getenv("LOOPFINDER_BACKTRACE");
@@ -83,7 +71,8 @@ void fatalStop(std::string_view message, std::source_location where) {
     diagnostic += backtraceRequested()
                       ? backtraceText()
                       : std::string("note: set LOOPFINDER_BACKTRACE=1 to display a backtrace\n");
-    writeStderr(diagnostic);
+    // Nowhere is left to report a failure of this write to.
+    writeAll(STDERR_FILENO, diagnostic.data(), diagnostic.size());
     std::_Exit(101);
 }
 

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/fd_write.h"
+#include "common/os_error.h"
+
 // libpng reports its own errors by longjmp. Every setjmp below sits in a small function
 // whose frame holds no object with a destructor, and the error callback builds its message
 // in a function that has returned before the jump, so no C++ object is ever jumped over.
@@ -33,10 +36,6 @@ constexpr std::size_t kHeldBytes = 64 << 10;
 // libpng refuses pictures over a million rows unless told otherwise; the PNG format
 // allows 2^31 - 1.
 constexpr png_uint_32 kLargestDimension = 0x7fffffff;
-
-std::string describeOsError(int error) {
-    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
 
 }  // namespace
 
@@ -88,18 +87,11 @@ void recordPngError(PngStream& stream, const char* message) {
 void onPngWarning(png_structp, png_const_charp) {}
 
 void writeOut(PngStream& stream, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(stream.fd, data, size);
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written == 0) {
-            recordFailure(stream, "write", "the write made no progress");
-            return;
-        } else if (errno != EINTR) {
-            recordFailure(stream, "write", describeOsError(errno));
-            return;
-        }
+    const int error = writeAll(stream.fd, data, size);
+    if (error == kWriteMadeNoProgress) {
+        recordFailure(stream, "write", "the write made no progress");
+    } else if (error != 0) {
+        recordFailure(stream, "write", describeOsError(error));
     }
 }
 
