@@ -63,7 +63,7 @@ build: deps $(BUILD_DIR)/build.ninja
 run: program
 	mkdir -p $(EXAMPLE_DIR)
 	cp examples/Data.txt $(EXAMPLE_DIR)/Data.txt
-	cd $(EXAMPLE_DIR) && ../release/loopfinder
+	cd $(EXAMPLE_DIR) && $(abspath $(BUILD_DIR))/loopfinder
 
 test: test-release test-sanitize test-fuzz
 
@@ -106,7 +106,7 @@ install: program
 
 bench: program
 	bench/ring.sh $(BUILD_DIR)/loopfinder 1000
-	bench/picture.sh $(BUILD_DIR)/loopfinder 143
+	WORKLOADS=complete143 bench/picture_workloads.sh $(BUILD_DIR)/loopfinder "" 1
 
 package: build
 	cd $(BUILD_DIR) && cpack

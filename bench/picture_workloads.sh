@@ -12,7 +12,9 @@
 #   wide 1,000,000   1,000,000 nodes, 8 random neighbours each, 200 random chain ids (62 MB)
 #   complete 500     every node lists every other, chain 1..500 (a 4,970,980-row picture)
 #   complete 143     the same on 143 nodes (401,380 rows)
+#   completeN        the same on N nodes, for any N
 # WORKLOADS picks some of them: WORKLOADS="graph complete143" bench/picture_workloads.sh ...
+# Each workload also says how many loops its run found and how large its graph.png is.
 set -eu
 usage() {
     echo "usage: $0 PROGRAM [BEFORE_PROGRAM] [RUNS]" >&2
@@ -34,8 +36,7 @@ generate() {
     case $1 in
         graph) "$here/make_random_graph.sh" 30000 10 0,1,2 ;;
         wide) "$here/make_random_graph.sh" 1000000 8 random:200 ;;
-        complete500) "$here/make_complete_graph.sh" 500 ;;
-        complete143) "$here/make_complete_graph.sh" 143 ;;
+        complete[0-9]*) "$here/make_complete_graph.sh" "${1#complete}" ;;
         *) echo "unknown workload $1" >&2; exit 2 ;;
     esac
 }
@@ -53,6 +54,12 @@ summary() {
     sort -n "$1/times" | awk '{ wall[NR] = $1; if ($2 > peak) peak = $2 }
         END { printf "median %.2f s (min %.2f, max %.2f), peak %.0f MiB", wall[int((NR + 1) / 2)],
               wall[1], wall[NR], peak / 1024 }'
+}
+
+# The number of loops a picture lists, from its height in the IHDR chunk: 900 rows for the
+# graph, then 40 for the heading and 40 for each loop.
+loops_drawn() {
+    od -An -tu1 -j20 -N4 "$1" | awk '{ print (($1 * 2^24 + $2 * 2^16 + $3 * 2^8 + $4) - 900) / 40 - 1 }'
 }
 
 # Inflates the IDAT data of two PNG files side by side, a slice at a time.
@@ -102,7 +109,8 @@ for workload in $workloads; do
         run_once "$program" "$scratch/after"
         i=$((i + 1))
     done
-    echo "$workload, $runs runs:"
+    echo "$workload, $runs runs: $(loops_drawn "$scratch/after/graph.png") loops," \
+        "graph.png of $(wc -c < "$scratch/after/graph.png") bytes"
     echo "  program: $(summary "$scratch/after")"
     if [ -n "$before" ]; then
         echo "  before:  $(summary "$scratch/before")"
