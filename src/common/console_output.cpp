@@ -26,8 +26,9 @@
 //    so the observable result is the same as with per-line writes.
 //  - A full buffer is written only up to its last line feed; the partial line after it
 //    moves to the front and waits for its end. Only a line longer than the whole buffer goes
-//    out in pieces. So whenever the run is cut short, by a signal or by a kill that nothing
-//    can catch, the stream ends with a whole line, as it would with per-line writes.
+//    out in pieces. So whenever a stop signal cuts the run short, the stream ends with a
+//    whole line, as it would with per-line writes. A kill that nothing can catch gives no
+//    such promise: the kernel may stop a large write(2) at any page boundary, inside a line.
 //  - SIGINT, SIGTERM and SIGHUP write the complete lines still held, then end the process
 //    by the same signal, so that the shell sees the usual status. The handler uses write(2)
 //    alone. If it lands while a write of the buffer is under way it cannot know how much of
