@@ -25,8 +25,8 @@
 //    diagnostic and status, before any later step, and therefore before graph.png exists,
 //    so the observable result is the same as with per-line writes.
 //  - A full buffer is written only up to its last line feed; the partial line after it
-//    moves to the front and waits for its end. Only a line longer than the whole buffer goes
-//    out in pieces. So whenever a stop signal cuts the run short, the stream ends with a
+//    moves to the front and waits for its end. A line longer than the whole buffer makes the
+//    buffer grow. So whenever a stop signal cuts the run short, the stream ends with a
 //    whole line, as it would with per-line writes. A kill that nothing can catch gives no
 //    such promise: the kernel may stop a large write(2) at any page boundary, inside a line.
 //  - SIGINT, SIGTERM and SIGHUP write the complete lines still held, then end the process
@@ -55,8 +55,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Set after a failed write, so that a write which cannot succeed is reported once.
 volatile std::sig_atomic_t stdout_broken = 0;
 
-// Set while held bytes are being written and moved; the stop-signal handler then only
-// records its signal, which the writer acts on when it is done.
+// Set while held bytes are being written, moved or copied to a larger buffer; the stop-signal
+// handler then only records its signal, which the writer acts on when it is done.
 volatile std::sig_atomic_t writing_held = 0;
 volatile std::sig_atomic_t pending_stop_signal = 0;
 // Set by the first stop signal; any later one ends the run at once.
@@ -112,14 +112,32 @@ PrintFailure failureOf(int error, std::source_location where) {
     return {"failed printing to stdout: " + description, where};
 }
 
+// The held bytes may change under the stop-signal handler's eyes only between these two.
+void beginChangingHeld() {
+    writing_held = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// A signal that came while the held bytes changed is acted on now. It is looked for after the
+// flag is down, so that one landing between the look and the clearing is not lost: from then
+// on the handler acts by itself.
+void endChangingHeld() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    writing_held = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (pending_stop_signal != 0) {
+        writeCompleteLinesForSignal();
+        endBySignal(pending_stop_signal);
+    }
+}
+
 // Writes the first `size` held bytes and keeps the rest.
 std::optional<PrintFailure> writeHeld(std::size_t size) {
     detail::StdoutState& out = detail::stdout_state;
     if (size == 0) {
         return std::nullopt;
     }
-    writing_held = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    beginChangingHeld();
     const int error = stdout_broken ? 0 : writeAll(STDOUT_FILENO, out.data, size);
     const std::size_t used = out.used.load(std::memory_order_relaxed);
     std::memmove(out.data, out.data + size, used - size);
@@ -127,16 +145,28 @@ std::optional<PrintFailure> writeHeld(std::size_t size) {
     if (error != 0) {
         stdout_broken = 1;
     }
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (pending_stop_signal != 0) {
-        writeCompleteLinesForSignal();
-        endBySignal(pending_stop_signal);
-    }
-    writing_held = 0;
+    endChangingHeld();
     if (error != 0) {
         return failureOf(error, std::source_location::current());
     }
     return std::nullopt;
+}
+
+// A buffer full of one unfinished line doubles, so that the line still goes out whole: a stop
+// signal then never leaves part of it behind, on a terminal or anywhere else. The longest line
+// the program prints is about as long as the chain line of the data file, which is in memory
+// already.
+void growHeld() {
+    detail::StdoutState& out = detail::stdout_state;
+    const std::size_t capacity = out.capacity * 2;
+    char* larger = new char[capacity];
+    beginChangingHeld();
+    char* smaller = out.data;
+    std::memcpy(larger, smaller, out.used.load(std::memory_order_relaxed));
+    out.data = larger;
+    out.capacity = capacity;
+    endChangingHeld();
+    delete[] smaller;
 }
 
 [[noreturn]] void stopOnFailure(const PrintFailure& failure) {
@@ -165,6 +195,9 @@ std::size_t throughLastLineFeed() {
 
 void startConsole() {
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG and the run stops with
+    // its diagnostic, on standard output as on graph.png, instead of dying without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     action.sa_flags = SA_NODEFER;
@@ -193,9 +226,11 @@ void detail::printStdoutSlow(std::string_view text) {
             break;
         }
         // The buffer is full: out with its whole lines, or, when it holds part of one line
-        // only, with all of it.
+        // only, room for the rest of that line.
         const std::size_t through = throughLastLineFeed();
-        if (auto failure = writeHeld(through > 0 ? through : out.capacity)) {
+        if (through == 0) {
+            growHeld();
+        } else if (auto failure = writeHeld(through)) {
             stopOnFailure(*failure);
         }
     }

@@ -1,6 +1,9 @@
 #include "main/run.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -14,8 +17,20 @@
 
 namespace loopfinder {
 
-void runLoopfinder() {
-    startConsole();
+namespace {
+
+// What the user can change: a limit set with ulimit -v or prlimit --as is named.
+std::string outOfMemoryMessage() {
+    std::string message = "out of memory: the system refused an allocation";
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        message += " under an address-space limit of " + std::to_string(limit.rlim_cur >> 20) +
+                   " MiB (ulimit -v)";
+    }
+    return message;
+}
+
+void runSteps() {
     printStdout("Starting...\n");
 
     auto [NodeList, MainGrandine] = extractListData("./Data.txt");
@@ -40,6 +55,19 @@ void runLoopfinder() {
     printStdout(format_elapsed_time(elapsed_time));
     printStdout(".\n");
     flushStdout();
+}
+
+}  // namespace
+
+void runLoopfinder() {
+    startConsole();
+    // A refused allocation unwinds to here, freeing what the run held, so that the stop can
+    // still write out the lines held for standard output and its own diagnostic.
+    try {
+        runSteps();
+    } catch (const std::bad_alloc&) {
+        fatalStop(outOfMemoryMessage());
+    }
 }
 
 }  // namespace loopfinder
