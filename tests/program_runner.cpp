@@ -98,6 +98,16 @@ StartedProgram startProgram(const RunOptions& options) {
         check(::fcntl(output_pipe[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
     }
 
+    int error_pipe[2] = {-1, -1};
+    if (options.stderr_to_full_nonblocking_pipe) {
+        check(::pipe2(error_pipe, O_CLOEXEC | O_NONBLOCK) == 0, "pipe");
+        const std::string filling(4096, '#');
+        ssize_t put = 0;
+        while ((put = ::write(error_pipe[1], filling.data(), filling.size())) > 0) {
+            program.stderr_filling += static_cast<std::size_t>(put);
+        }
+    }
+
     const pid_t child = ::fork();
     check(child >= 0, "fork");
     if (child == 0) {
@@ -109,12 +119,25 @@ StartedProgram startProgram(const RunOptions& options) {
         if (!to_pipe) {
             out_fd = ::open(program.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
-        const int err_fd = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err_fd = options.stderr_to_full_nonblocking_pipe
+                               ? error_pipe[1]
+                               : ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out_fd < 0 || err_fd < 0) {
             ::_exit(126);
         }
         ::dup2(out_fd, STDOUT_FILENO);
         ::dup2(err_fd, STDERR_FILENO);
+        const auto limit = [](int resource, std::optional<rlim_t> bytes) {
+            if (!bytes) {
+                return;
+            }
+            const rlimit value{*bytes, *bytes};
+            if (::setrlimit(resource, &value) != 0) {
+                ::_exit(126);
+            }
+        };
+        limit(RLIMIT_AS, options.address_space_limit);
+        limit(RLIMIT_FSIZE, options.file_size_limit);
         for (const auto& [name, value] : options.environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
@@ -139,6 +162,10 @@ StartedProgram startProgram(const RunOptions& options) {
     if (options.stdout_to_slow_nonblocking_pipe || options.stdout_to_pipe_for_test) {
         program.stdout_pipe = output_pipe[0];
     }
+    if (options.stderr_to_full_nonblocking_pipe) {
+        ::close(error_pipe[1]);
+        program.stderr_pipe = error_pipe[0];
+    }
     return program;
 }
 
@@ -155,6 +182,18 @@ RunResult finishProgram(StartedProgram& program, bool read_stdout_file) {
         ::close(program.stdout_pipe);
         program.stdout_pipe = -1;
     }
+    std::string stderr_from_pipe;
+    if (program.stderr_pipe >= 0) {
+        ::usleep(200 * 1000);
+        check(::fcntl(program.stderr_pipe, F_SETFL, 0) == 0, "fcntl");
+        char chunk[65536];
+        ssize_t got = 0;
+        while ((got = ::read(program.stderr_pipe, chunk, sizeof chunk)) > 0) {
+            stderr_from_pipe.append(chunk, static_cast<std::size_t>(got));
+        }
+        ::close(program.stderr_pipe);
+        program.stderr_pipe = -1;
+    }
     int status = 0;
     check(::waitpid(program.pid, &status, 0) == program.pid, "waitpid");
     ::close(program.silent_input);
@@ -165,7 +204,10 @@ RunResult finishProgram(StartedProgram& program, bool read_stdout_file) {
     if (read_stdout_file && options.stdout_path.empty() && !to_pipe) {
         result.stdout_text = readFile(program.stdout_file);
     }
-    result.stderr_text = readFile(program.directory + "/.stderr");
+    result.stderr_text =
+        options.stderr_to_full_nonblocking_pipe
+            ? stderr_from_pipe.substr(std::min(program.stderr_filling, stderr_from_pipe.size()))
+            : readFile(program.directory + "/.stderr");
     result.directory = program.directory;
     result.scratch = program.scratch;
     return result;

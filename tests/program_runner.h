@@ -4,6 +4,7 @@
 // Data.txt, arguments, environment and standard streams, and collects what it left behind.
 // The scratch directory goes when the last RunResult or StartedProgram holding it does.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <map>
@@ -32,6 +33,12 @@ struct RunOptions {
     bool stdout_to_slow_nonblocking_pipe = false;
     // A pipe whose reading end StartedProgram::stdout_pipe hands to the test.
     bool stdout_to_pipe_for_test = false;
+    // A non-blocking pipe for standard error, full before the program starts; the runner
+    // drains it a little later and keeps what came after the filling.
+    bool stderr_to_full_nonblocking_pipe = false;
+    // Limits set in the child before it starts the program (setrlimit).
+    std::optional<rlim_t> address_space_limit = std::nullopt;  // RLIMIT_AS, bytes
+    std::optional<rlim_t> file_size_limit = std::nullopt;      // RLIMIT_FSIZE, bytes
 };
 
 struct RunResult {
@@ -50,6 +57,8 @@ struct StartedProgram {
     std::string stdout_file;  // where standard output goes when it goes to a file
     int stdout_pipe = -1;     // with stdout_to_pipe_for_test: the reading end, the test's to close
     int silent_input = -1;    // the writing end of standard input, closed once the program ends
+    int stderr_pipe = -1;     // with stderr_to_full_nonblocking_pipe: the reading end
+    std::size_t stderr_filling = 0;  // how many bytes filled that pipe
     RunOptions options;
     std::shared_ptr<const ScratchDirectory> scratch = nullptr;
 };

@@ -1,0 +1,160 @@
+// What the machine can refuse a run: memory, file size, room on standard error, and a terminal
+// that takes a few kilobytes at a time. Each ends in the usual diagnostic or in whole lines,
+// never in a silent death.
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace loopfinder::testing {
+namespace {
+
+const std::string kHint = "note: set LOOPFINDER_BACKTRACE=1 to display a backtrace";
+
+// The three lines of a fatal stop raised in `file` with `message`.
+void expectFatalStop(const RunResult& run, const std::string& file, const std::string& message) {
+    EXPECT_EQ(run.exit_status, 101) << "killed by " << run.killed_by;
+    const std::vector<std::string> lines = linesOf(run.stderr_text);
+    ASSERT_EQ(lines.size(), 3u) << run.stderr_text;
+    const std::regex stop_line("thread 'main' stopped at " + file + ":[0-9]+:[0-9]+:");
+    EXPECT_TRUE(std::regex_match(lines[0], stop_line)) << lines[0];
+    EXPECT_EQ(lines[1], message);
+    EXPECT_EQ(lines[2], kHint);
+}
+
+// 100,000 nodes with eight neighbours each: a few megabytes of data, tens of megabytes of
+// memory to read and draw it.
+std::string wideData() {
+    std::string data;
+    const int size = 100000;
+    for (int id = 0; id < size; ++id) {
+        data += std::to_string(id) + ':';
+        for (int k = 1; k <= 8; ++k) {
+            data += std::to_string((id * 7919 + k * 104729) % size) + (k < 8 ? "," : "\n");
+        }
+    }
+    return data + "0,1,2,3,4,5,6,7,8,9\n";
+}
+
+TEST(MachineLimits, AnAddressSpaceLimitEndsInTheFatalStopWithWholeLines) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space at start-up";
+#endif
+    const std::string data = wideData();
+    int stopped = 0;
+    for (const rlim_t mebibytes : {40, 48, 64, 80, 96, 128}) {
+        SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+        const RunResult run = runProgram(
+            {.data_file = data, .stdout_path = {}, .address_space_limit = mebibytes << 20});
+        ASSERT_EQ(run.killed_by, 0) << run.stderr_text;
+        if (run.exit_status == 0) {
+            continue;
+        }
+        ++stopped;
+        expectFatalStop(run, "src/main/run.cpp",
+                        "out of memory: the system refused an allocation under an address-space "
+                        "limit of " +
+                            std::to_string(mebibytes) + " MiB (ulimit -v)");
+        ASSERT_FALSE(run.stdout_text.empty());
+        EXPECT_EQ(run.stdout_text.back(), '\n');
+    }
+    EXPECT_GE(stopped, 1) << "no limit was tight enough to test anything";
+}
+
+TEST(MachineLimits, AFileSizeLimitOnThePictureStopsTheDrawing) {
+    const RunResult run = runProgram(
+        {.data_file = "1:2\n2:1\n1,2,1\n", .stdout_path = "/dev/null", .file_size_limit = 4096});
+    expectFatalStop(run, "src/main/run.cpp",
+                    "Failed to draw graph: cannot write graph.png: File too large (os error 27)");
+}
+
+TEST(MachineLimits, AFullNonBlockingStandardErrorStillGetsTheDiagnostic) {
+    const RunResult run =
+        runProgram({.data_file = "1:x\n", .stderr_to_full_nonblocking_pipe = true});
+    EXPECT_EQ(run.exit_status, 101);
+    const std::vector<std::string> lines = linesOf(run.stderr_text);
+    ASSERT_EQ(lines.size(), 3u) << run.stderr_text;
+    EXPECT_EQ(lines[2], kHint);
+}
+
+// Reads what the program writes to the terminal until it closes; SIGINT goes once `interrupt_at`
+// bytes have come.
+std::string readTerminal(int terminal, pid_t program, std::size_t interrupt_at) {
+    std::string text;
+    char chunk[65536];
+    bool interrupted = false;
+    for (;;) {
+        const ssize_t got = ::read(terminal, chunk, sizeof chunk);
+        if (got > 0) {
+            text.append(chunk, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the program has closed its side
+        }
+        if (!interrupted && text.size() >= interrupt_at) {
+            ::kill(program, SIGINT);
+            interrupted = true;
+        }
+    }
+    return text;
+}
+
+// A ring of 250 nodes whose ids have 19 digits: the first candidates' trace lines grow to 5 KB,
+// more than a terminal is written in at a time, from about 420 KB of output on.
+std::string ringOfLongIds() {
+    const int size = 250;
+    const auto id = [](int i) { return std::to_string(1000000000000000000 + i); };
+    std::string data;
+    std::string chain;
+    for (int i = 0; i < size; ++i) {
+        data += id(i) + ":" + id((i + 1) % size) + "\n";
+        chain += (i > 0 ? "," : "") + id(i);
+    }
+    return data + chain + "\n";
+}
+
+// However the interruption falls among long lines, the terminal shows whole lines.
+TEST(MachineLimits, ATerminalGetsWholeLinesHoweverLong) {
+    const RunResult reference = runProgram({.data_file = ringOfLongIds()});
+    ASSERT_EQ(reference.exit_status, 0);
+    const std::string& complete = reference.stdout_text;
+    for (const std::size_t interrupt_at : {430000u, 512345u, 600077u}) {
+        SCOPED_TRACE("interrupted after " + std::to_string(interrupt_at) + " bytes");
+        int terminal = -1;
+        termios raw{};
+        ::cfmakeraw(&raw);  // no line feed becomes a carriage return and a line feed
+        const pid_t child = ::forkpty(&terminal, nullptr, &raw, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The run folder comes from a finished run; it outlives this test's use of it.
+            if (::chdir(reference.directory.c_str()) != 0) {
+                ::_exit(126);
+            }
+            ::execl(LOOPFINDER_PROGRAM, LOOPFINDER_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string shown = readTerminal(terminal, child, interrupt_at);
+        ::close(terminal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        ASSERT_GE(shown.size(), interrupt_at);
+        ASSERT_LT(shown.size(), complete.size());
+        EXPECT_EQ(shown.back(), '\n') << "torn line after byte " << shown.rfind('\n');
+        EXPECT_TRUE(complete.compare(0, shown.size(), shown) == 0) << "not a prefix of the run";
+    }
+}
+
+}  // namespace
+}  // namespace loopfinder::testing
