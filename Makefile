@@ -4,7 +4,8 @@
 #                  same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                  then each fuzz target for a few seconds
 #   make fuzz      run each fuzz target for FUZZ_SECONDS seconds (default 600)
-#   make install   install the program and its manual page under PREFIX (default /usr/local)
+#   make install   install the program, its manual page and licence under PREFIX (default /usr/local)
+#   make uninstall remove exactly what make install put under PREFIX
 #   make bench     the whole-program workloads
 # Each first installs, through apt-get, whatever Debian packages the build needs and the
 # machine lacks.
@@ -24,8 +25,8 @@ PACKAGES    := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libben
 SUDO        := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 JOBS        := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps program build run test test-release test-sanitize fuzz-build test-fuzz fuzz \
-        install bench package clean
+.PHONY: all deps program build run test test-release test-sanitize sanitize-build fuzz-build \
+        test-fuzz fuzz install uninstall bench package clean
 
 all: build
 
@@ -65,33 +66,49 @@ run: program
 	cp examples/Data.txt $(EXAMPLE_DIR)/Data.txt
 	cd $(EXAMPLE_DIR) && $(abspath $(BUILD_DIR))/loopfinder
 
-test: test-release test-sanitize test-fuzz
+# Every suite runs even when one before it failed; the last line adds up all of them.
+test: build sanitize-build fuzz-build
+	@rm -f $(BUILD_DIR)/tests.xml $(SANITIZE_DIR)/tests.xml $(FUZZ_DIR)/results.txt; \
+	$(MAKE) --no-print-directory test-release test-sanitize test-fuzz -k; \
+	tests/summarize.sh $(BUILD_DIR)/tests.xml $(SANITIZE_DIR)/tests.xml $(FUZZ_DIR)/results.txt
 
 test-release: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
+	    --output-junit $(abspath $(BUILD_DIR))/tests.xml
+
+sanitize-build: deps $(SANITIZE_DIR)/build.ninja
+	cmake --build $(SANITIZE_DIR)
 
 # Any finding of either sanitizer, or a leak at exit, fails the test that met it.
-test-sanitize: deps $(SANITIZE_DIR)/build.ninja
-	cmake --build $(SANITIZE_DIR)
+test-sanitize: sanitize-build
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	    ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) \
+	        --output-junit $(abspath $(SANITIZE_DIR))/tests.xml
 
 fuzz-build: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 
 # Each target starts from the checked-in corpus; what it adds goes to build/fuzz/corpus and
-# what it finds to build/fuzz/findings, never into the source tree.
+# what it finds to build/fuzz/findings, never into the source tree. Every target runs; each
+# adds "passed NAME" or "failed NAME" to build/fuzz/results.txt, and a failure ends the call
+# with a non-zero status.
 define run-fuzzers
-	@for target in $(FUZZ_TARGETS); do \
+	@failed=0; \
+	for target in $(FUZZ_TARGETS); do \
 	    mkdir -p $(FUZZ_DIR)/corpus/$$target $(FUZZ_DIR)/findings && \
 	    echo "fuzzing $$target for $(1) s" && \
-	    $(FUZZ_DIR)/fuzz/$${target}_fuzz -max_total_time=$(1) -print_final_stats=1 \
+	    if $(FUZZ_DIR)/fuzz/$${target}_fuzz -max_total_time=$(1) -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ_DIR)/findings/$${target}- \
 	        $(FUZZ_DIR)/corpus/$$target $$( [ -d fuzz/corpus/$$target ] && echo fuzz/corpus/$$target ) \
-	        2> $(FUZZ_DIR)/$$target.log \
-	        || { tail -n 40 $(FUZZ_DIR)/$$target.log; exit 1; }; \
+	        2> $(FUZZ_DIR)/$$target.log; then \
 	    grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ_DIR)/$$target.log; \
-	done
+	    echo "passed $$target" >> $(FUZZ_DIR)/results.txt; \
+	    else \
+	    tail -n 40 $(FUZZ_DIR)/$$target.log; failed=1; \
+	    echo "failed $$target" >> $(FUZZ_DIR)/results.txt; \
+	    fi; \
+	done; \
+	exit $$failed
 endef
 
 test-fuzz: fuzz-build
@@ -100,9 +117,27 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	$(call run-fuzzers,$(FUZZ_SECONDS))
 
+# What an install put under a prefix, so that uninstall removes that and nothing else: the
+# files, then the folders the install created, deepest first. CPack's own install overwrites
+# CMake's install_manifest.txt, so the record is kept apart, one file per prefix.
+INSTALL_RECORD = $(BUILD_DIR)/installed/$(subst /,_,$(abspath $(PREFIX)))
+# Where CMake installs, below the prefix (GNUInstallDirs' defaults).
+INSTALL_FOLDERS := bin share/man/man1 share/doc/loopfinder
+
 install: program
 	cmake --build $(BUILD_DIR) --target manpage
+	@mkdir -p $(dir $(INSTALL_RECORD)); : > $(INSTALL_RECORD).folders; \
+	for folder in $(addprefix $(abspath $(PREFIX))/,$(INSTALL_FOLDERS)); do \
+	    while [ ! -d "$$folder" ]; do echo "$$folder" >> $(INSTALL_RECORD).folders; folder=$$(dirname "$$folder"); done; \
+	done
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cp $(BUILD_DIR)/install_manifest.txt $(INSTALL_RECORD).files
+
+uninstall:
+	@[ -f $(INSTALL_RECORD).files ] || { echo "nothing installed under $(PREFIX) from this build"; exit 1; }
+	xargs -d '\n' rm -f < $(INSTALL_RECORD).files
+	@sort -r -u $(INSTALL_RECORD).folders | while read -r folder; do rmdir "$$folder" 2>/dev/null || true; done
+	rm -f $(INSTALL_RECORD).files $(INSTALL_RECORD).folders
 
 bench: program
 	bench/ring.sh $(BUILD_DIR)/loopfinder 1000
