@@ -1,13 +1,9 @@
 #include "graph_input/data_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +16,7 @@
 #include "common/fatal_stop.h"
 #include "graph_input/line_marks.h"
 #include "graph_input/number_parse.h"
+#include "graph_input/posix_file.h"
 #include "graph_input/utf8_check.h"
 
 namespace loopfinder {
@@ -32,62 +29,6 @@ constexpr std::string_view kUnreadableText = "not ok";
 
 // Buffer size for files whose size fstat cannot tell (pipes, character devices).
 constexpr std::size_t kUnsizedReadChunk = 64 * 1024;
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// A big file fills its buffer in one sweep; with 2 MiB pages that costs a few dozen page
-// faults instead of one per 4 KiB. Only a hint: without transparent huge pages nothing changes.
-void adviseHugePages(char* buffer, std::size_t size) {
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    const auto begin =
-        (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kHugePage - 1);
-    if (end > begin) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-}
-
-// The file at `file_path` opened for reading, with its size when the system knows it (zero for
-// pipes and devices); none for a path that names no readable file, or a directory.
-std::optional<FileDescriptor> openForReading(const std::string& file_path, std::size_t& size) {
-    if (file_path.find('\0') != std::string::npos) {
-        return std::nullopt;  // no file has such a name; c_str() would name another one
-    }
-    std::optional<FileDescriptor> file(std::in_place,
-                                       ::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file->get() < 0 || ::fstat(file->get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return std::nullopt;
-    }
-    size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    return file;
-}
-
-// What read(2) gives, with interrupted calls retried.
-ssize_t readRetrying(int fd, char* into, std::size_t room) {
-    for (;;) {
-        const ssize_t got = ::read(fd, into, room);
-        if (got >= 0 || errno != EINTR) {
-            return got;
-        }
-    }
-}
 
 std::optional<std::string> readWholeFile(const std::string& file_path) {
     std::size_t size = 0;
