@@ -12,10 +12,6 @@
 
 namespace loopfinder {
 
-// The whole content of the file, byte for byte, or "not ok" when it cannot be opened or
-// read, is a directory, or is not valid UTF-8. Never prints anything.
-std::string readFileString(const std::string& file_path);
-
 // A number that did not parse, and which of the three parses met it.
 struct NumberFailure {
     NumberError error{};
