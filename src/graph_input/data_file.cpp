@@ -15,9 +15,9 @@
 
 #include "common/fatal_stop.h"
 #include "graph_input/line_marks.h"
+#include "graph_input/line_pieces.h"
 #include "graph_input/number_parse.h"
 #include "graph_input/posix_file.h"
-#include "graph_input/utf8_check.h"
 
 namespace loopfinder {
 
@@ -220,56 +220,21 @@ void reserveForText(NodeList& nodes, std::size_t size) {
                     neighbours * sizeof(NodeId));
 }
 
-// The bytes of a data file are read in pieces into one buffer, and each run of whole lines is
-// checked and parsed while it is still in the cache; only an unfinished line is carried over
-// to the next piece. A line feed is never part of a multi-byte sequence, so a text is valid
-// UTF-8 exactly when each of its runs of whole lines is. `read(into, room)` gives the number of
-// bytes it put at `into`, 0 at the end, or a negative number when the file cannot be read.
+// The size of a piece read from the data file.
 constexpr std::size_t kReadPiece = 256 * 1024;
 
 template <typename Read>
 DataFileLists readData(Read&& read, std::size_t piece_size, std::size_t size_hint) {
     ListReader reader;
     reserveForText(reader.nodes, size_hint);
-    std::vector<char> buffer(std::max<std::size_t>(piece_size, 1));
-    std::size_t held = 0;  // bytes of an unfinished line at the front of the buffer
-    bool valid = true;
-    for (;;) {
-        if (held == buffer.size()) {
-            buffer.resize(buffer.size() * 2);  // a line longer than the buffer
-        }
-        const std::ptrdiff_t got = read(buffer.data() + held, buffer.size() - held);
-        if (got < 0) {
-            return {};
-        }
-        if (got == 0) {
-            const std::string_view last_line(buffer.data(), held);
-            valid = isValidUtf8(last_line);
-            if (valid && !reader.failure) {
-                readLines(reader, last_line, last_line.data() + last_line.size());
+    const bool valid = readLinesInPieces(
+        read, piece_size, [&reader](std::string_view lines, const char* readable_end) {
+            // After a bad number the rest is only checked: it decides between the stop and an
+            // unreadable file.
+            if (!reader.failure) {
+                readLines(reader, lines, readable_end);
             }
-            break;
-        }
-        const std::size_t filled = held + static_cast<std::size_t>(got);
-        const void* const feed = ::memrchr(buffer.data() + held, '\n', filled - held);
-        held = filled;
-        if (feed == nullptr) {
-            continue;
-        }
-        const auto whole = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer.data());
-        const std::string_view lines(buffer.data(), whole);
-        if (!isValidUtf8(lines)) {
-            valid = false;
-            break;
-        }
-        // After a bad number the rest is only checked: it decides between the stop and an
-        // unreadable file.
-        if (!reader.failure) {
-            readLines(reader, lines, buffer.data() + filled);
-        }
-        held = filled - (whole + 1);
-        std::memmove(buffer.data(), buffer.data() + whole + 1, held);
-    }
+        });
     if (!valid) {
         return {};
     }
