@@ -24,7 +24,8 @@ namespace loopfinder {
 namespace {
 
 // The value of `piece`; or none, when it does not parse, and then it is kept as the failure with
-// the position of the parse that met it. Each call site below is a kind of piece.
+// the position of the parse that met it. Each call site below is a kind of piece. The stop line
+// names that position, this file included, so the line parsers that call this stay here.
 [[gnu::noinline]] std::optional<NodeId> readNumber(
     std::string_view piece, std::optional<NumberFailure>& failure,
     std::source_location where = std::source_location::current()) {
