@@ -1,13 +1,9 @@
 #include "graph_input/data_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,109 +15,17 @@
 
 #include "common/fatal_stop.h"
 #include "graph_input/line_marks.h"
+#include "graph_input/line_pieces.h"
 #include "graph_input/number_parse.h"
-#include "graph_input/utf8_check.h"
+#include "graph_input/posix_file.h"
 
 namespace loopfinder {
 
 namespace {
 
-// Stands in for a file that cannot be read; it holds neither ':' nor ',', so it parses to
-// nothing.
-constexpr std::string_view kUnreadableText = "not ok";
-
-// Buffer size for files whose size fstat cannot tell (pipes, character devices).
-constexpr std::size_t kUnsizedReadChunk = 64 * 1024;
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// A big file fills its buffer in one sweep; with 2 MiB pages that costs a few dozen page
-// faults instead of one per 4 KiB. Only a hint: without transparent huge pages nothing changes.
-void adviseHugePages(char* buffer, std::size_t size) {
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    const auto begin =
-        (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kHugePage - 1);
-    if (end > begin) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-}
-
-// The file at `file_path` opened for reading, with its size when the system knows it (zero for
-// pipes and devices); none for a path that names no readable file, or a directory.
-std::optional<FileDescriptor> openForReading(const std::string& file_path, std::size_t& size) {
-    if (file_path.find('\0') != std::string::npos) {
-        return std::nullopt;  // no file has such a name; c_str() would name another one
-    }
-    std::optional<FileDescriptor> file(std::in_place,
-                                       ::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file->get() < 0 || ::fstat(file->get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return std::nullopt;
-    }
-    size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    return file;
-}
-
-// What read(2) gives, with interrupted calls retried.
-ssize_t readRetrying(int fd, char* into, std::size_t room) {
-    for (;;) {
-        const ssize_t got = ::read(fd, into, room);
-        if (got >= 0 || errno != EINTR) {
-            return got;
-        }
-    }
-}
-
-std::optional<std::string> readWholeFile(const std::string& file_path) {
-    std::size_t size = 0;
-    const std::optional<FileDescriptor> file = openForReading(file_path, size);
-    if (!file) {
-        return std::nullopt;
-    }
-    // One byte beyond the size fstat reports lets the read that meets the end of file land
-    // in the buffer without growing it first.
-    const std::size_t capacity = size > 0 ? size + 1 : kUnsizedReadChunk;
-    std::string content;
-    content.reserve(capacity);
-    adviseHugePages(content.data(), capacity);
-    content.resize(capacity);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == content.size()) {
-            content.resize(content.size() * 2);  // grew since fstat, or unsized
-        }
-        const ssize_t got = readRetrying(file->get(), content.data() + used, content.size() - used);
-        if (got == 0) {
-            break;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        used += static_cast<std::size_t>(got);
-    }
-    content.resize(used);
-    return content;
-}
-
 // The value of `piece`; or none, when it does not parse, and then it is kept as the failure with
-// the position of the parse that met it. Each call site below is a kind of piece.
+// the position of the parse that met it. Each call site below is a kind of piece. The stop line
+// names that position, this file included, so the line parsers that call this stay here.
 [[gnu::noinline]] std::optional<NodeId> readNumber(
     std::string_view piece, std::optional<NumberFailure>& failure,
     std::source_location where = std::source_location::current()) {
@@ -317,56 +221,21 @@ void reserveForText(NodeList& nodes, std::size_t size) {
                     neighbours * sizeof(NodeId));
 }
 
-// The bytes of a data file are read in pieces into one buffer, and each run of whole lines is
-// checked and parsed while it is still in the cache; only an unfinished line is carried over
-// to the next piece. A line feed is never part of a multi-byte sequence, so a text is valid
-// UTF-8 exactly when each of its runs of whole lines is. `read(into, room)` gives the number of
-// bytes it put at `into`, 0 at the end, or a negative number when the file cannot be read.
+// The size of a piece read from the data file.
 constexpr std::size_t kReadPiece = 256 * 1024;
 
 template <typename Read>
 DataFileLists readData(Read&& read, std::size_t piece_size, std::size_t size_hint) {
     ListReader reader;
     reserveForText(reader.nodes, size_hint);
-    std::vector<char> buffer(std::max<std::size_t>(piece_size, 1));
-    std::size_t held = 0;  // bytes of an unfinished line at the front of the buffer
-    bool valid = true;
-    for (;;) {
-        if (held == buffer.size()) {
-            buffer.resize(buffer.size() * 2);  // a line longer than the buffer
-        }
-        const std::ptrdiff_t got = read(buffer.data() + held, buffer.size() - held);
-        if (got < 0) {
-            return {};
-        }
-        if (got == 0) {
-            const std::string_view last_line(buffer.data(), held);
-            valid = isValidUtf8(last_line);
-            if (valid && !reader.failure) {
-                readLines(reader, last_line, last_line.data() + last_line.size());
+    const bool valid = readLinesInPieces(
+        read, piece_size, [&reader](std::string_view lines, const char* readable_end) {
+            // After a bad number the rest is only checked: it decides between the stop and an
+            // unreadable file.
+            if (!reader.failure) {
+                readLines(reader, lines, readable_end);
             }
-            break;
-        }
-        const std::size_t filled = held + static_cast<std::size_t>(got);
-        const void* const feed = ::memrchr(buffer.data() + held, '\n', filled - held);
-        held = filled;
-        if (feed == nullptr) {
-            continue;
-        }
-        const auto whole = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer.data());
-        const std::string_view lines(buffer.data(), whole);
-        if (!isValidUtf8(lines)) {
-            valid = false;
-            break;
-        }
-        // After a bad number the rest is only checked: it decides between the stop and an
-        // unreadable file.
-        if (!reader.failure) {
-            readLines(reader, lines, buffer.data() + filled);
-        }
-        held = filled - (whole + 1);
-        std::memmove(buffer.data(), buffer.data() + whole + 1, held);
-    }
+        });
     if (!valid) {
         return {};
     }
@@ -393,14 +262,6 @@ MarkedLine markLine(std::string_view line, LineMarks& marks) {
 }
 
 }  // namespace
-
-std::string readFileString(const std::string& file_path) {
-    std::optional<std::string> content = readWholeFile(file_path);
-    if (!content || !isValidUtf8(*content)) {
-        return std::string(kUnreadableText);
-    }
-    return std::move(*content);
-}
 
 Node extractNodeFromData(std::string_view dataBlob) {
     const char* const readable_end = dataBlob.data() + dataBlob.size();

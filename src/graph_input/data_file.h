@@ -12,10 +12,6 @@
 
 namespace loopfinder {
 
-// The whole content of the file, byte for byte, or "not ok" when it cannot be opened or
-// read, is a directory, or is not valid UTF-8. Never prints anything.
-std::string readFileString(const std::string& file_path);
-
 // A number that did not parse, and which of the three parses met it.
 struct NumberFailure {
     NumberError error{};
@@ -41,9 +37,9 @@ std::pair<NodeList, Chain> extractListData(const std::string& file_path);
 // the bytes come in, the result is the same.
 DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size);
 
-// The same for a text already in memory and known to be valid UTF-8. Lines end at '\n' only
-// (a '\r' stays part of its line). A line with a ':' is a node line, else one with a ',' is a
-// chain line that replaces the chain held so far, else it is ignored.
+// The parse of extractListData, for a text already in memory and known to be valid UTF-8.
+// Lines end at '\n' only (a '\r' stays part of its line). A line with a ':' is a node line,
+// else one with a ',' is a chain line that replaces the chain held so far, else it is ignored.
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text);
 
 // One node line: the id before the first ':', then the comma-separated neighbours up to the

@@ -10,6 +10,7 @@
 #include "common/decimal_text.h"
 #include "graph_input/data_file.h"
 #include "graph_input/utf8_check.h"
+#include "support/whole_file_read.h"
 
 namespace loopfinder {
 namespace {

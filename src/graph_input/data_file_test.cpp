@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "support/whole_file_read.h"
 
 namespace loopfinder {
 namespace {

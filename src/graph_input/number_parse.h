@@ -31,8 +31,9 @@ ParsedNumber parseNumberSlow(std::string_view piece);
 // offending character from the left decides the error, so "99999999999999999999x" is too
 // large while "9x9999999999999999999" is an invalid digit.
 //
-// Inline because every node id of a large file passes through here: the common piece of at
-// most 19 plain digits is read on the spot, everything else by parseNumberSlow.
+// A plain piece of at most 19 digits is read on the spot, everything else by parseNumberSlow.
+// The id lists of a data file come here only with the pieces that readShortNumber below
+// leaves alone.
 inline ParsedNumber parseNumber(std::string_view piece) {
     // 19 decimal digits stay below 10^19 < 2^64, so such a value needs no overflow check.
     constexpr std::size_t kDigitsThatCannotOverflow = 19;

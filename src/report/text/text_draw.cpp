@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "common/utf8_decode.h"
+
 namespace loopfinder {
 
 namespace {
@@ -20,57 +22,22 @@ constexpr float kLargestSize = 4096.0f;
 constexpr float kBoxPerEm = 1.24f;
 constexpr float kHeadroomPerEm = 0.24f;
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
 // Decodes the character that starts at `at` and moves past it. A byte that does not start a
 // well-formed sequence (overlong, surrogate, beyond U+10FFFF, truncated, stray continuation)
 // stands for U+FFFD on its own, and decoding resumes at the next byte.
 char32_t nextCharacter(std::string_view text, std::size_t& at) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    if (bytes[0] < 0x80) {
         ++at;
-        return lead;
+        return bytes[0];
     }
-    std::size_t length = 0;
-    char32_t value = 0;
-    unsigned char second_min = 0x80;
-    unsigned char second_max = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0) {
-            second_min = 0xA0;
-        } else if (lead == 0xED) {
-            second_max = 0x9F;
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0) {
-            second_min = 0x90;
-        } else if (lead == 0xF4) {
-            second_max = 0x8F;
-        }
-    }
-    if (length == 0 || text.size() - at < length || byte(1) < second_min || byte(1) > second_max) {
+    const std::size_t length = utf8SequenceLength(bytes, text.size() - at);
+    if (length == 0) {
         ++at;
         return kReplacementCharacter;
     }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (!isContinuation(byte(k))) {
-            ++at;
-            return kReplacementCharacter;
-        }
-        value = (value << 6) | (byte(k) & 0x3F);
-    }
     at += length;
-    return value;
+    return decodeUtf8Sequence(bytes, length);
 }
 
 std::string describeGlyph(FT_UInt glyph, char32_t character) {

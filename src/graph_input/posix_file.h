@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace loopfinder {
+
+// An open file descriptor, closed when it goes out of scope.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    ~FileDescriptor();
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The file at `file_path` opened for reading, with its size when the system knows it (zero for
+// pipes and devices); none for a path that names no readable file, or a directory.
+std::optional<FileDescriptor> openForReading(const std::string& file_path, std::size_t& size);
+
+// What read(2) gives, with interrupted calls retried.
+ssize_t readRetrying(int fd, char* into, std::size_t room);
+
+// A big file fills its buffer in one sweep; with 2 MiB pages that costs a few dozen page
+// faults instead of one per 4 KiB. Only a hint: without transparent huge pages nothing changes.
+void adviseHugePages(char* buffer, std::size_t size);
+
+}  // namespace loopfinder
