@@ -1,7 +1,6 @@
 #include "report/draw_image.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,13 +27,6 @@ namespace loopfinder {
 namespace {
 
 constexpr const char* kPicturePath = "graph.png";
-
-// The lines of the report panel, each written when its band comes up: line k, without its line
-// feed, into the scratch text or anywhere that lives as long as the panel.
-struct ReportPanel {
-    std::size_t line_count = 0;
-    std::function<std::string_view(std::size_t, std::string&)> line;
-};
 
 struct Picture {
     std::uint32_t height = 0;
@@ -124,6 +116,8 @@ std::optional<DrawError> writePicture(Picture& picture) {
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfPaths,
                                      const ReportPanel& panel) {
     const std::optional<std::uint32_t> height = pictureHeight(panel.line_count);
@@ -171,8 +165,6 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
     return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths) {
     const LoopList& loops = ListOfPaths;
     const ReportPanel panel{reportLineCount(loops),
@@ -180,14 +172,6 @@ std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths) {
                                 return reportLine(loops, index, scratch);
                             }};
     return drawPicture(std::move(node_list), loops, panel);
-}
-
-std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
-                                    std::string text_to_output) {
-    const std::vector<std::string_view> lines = splitReportLines(text_to_output);
-    const ReportPanel panel{lines.size(),
-                            [&lines](std::size_t index, std::string&) { return lines[index]; }};
-    return drawPicture(std::move(node_list), ListOfPaths, panel);
 }
 
 }  // namespace loopfinder

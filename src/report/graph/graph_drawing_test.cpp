@@ -11,6 +11,7 @@
 #include "report/layout/report_lines.h"
 #include "report/raster/freetype_library.h"
 #include "report/raster/shape_spans.h"
+#include "support/band_pixels.h"
 
 namespace loopfinder {
 namespace {
