@@ -126,7 +126,7 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
                   std::to_string(panel.line_count) +
                   ") pixels has more pixels than 32 bits can count");
     }
-    NodePositions node_positions = layOutNodes(node_list);
+    NodePlaces node_places = layOutNodes(node_list);
 
     Picture picture;
     picture.panel = &panel;
@@ -143,11 +143,11 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
     picture.tools = &*tools;
     picture.graph_area = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
     picture.drawing_failure =
-        drawGraphArea(*tools, picture.graph_area, node_list, node_positions, ListOfPaths);
+        drawGraphArea(*tools, picture.graph_area, node_list, node_places, ListOfPaths);
     // Only the report panel is left to draw: the graph's memory goes back before the long part
     // of the file is written.
     node_list = {};
-    node_positions = {};
+    node_places = {};
 
     // A broken standard output must end the run before the picture is written.
     flushStdout();

@@ -38,28 +38,17 @@ constexpr std::size_t kLoopEdgeCacheSpans = std::size_t{1} << 20;
 // Up to this many places, one bit per pair of places remembers the strokes found hidden (2 MB).
 constexpr std::size_t kPlacesForHiddenPairs = 4096;
 
-// What both walks need to know about the graph. Node ids are numbered (see IdIndex) and their
-// pixels numbered again as places: a crowded circle puts many ids on one pixel, and what is
-// learnt about a stroke between two pixels holds for every stroke between them.
+// What both walks need to know about the graph, and for the loops the records of each id
+// number: records[first_record[n] .. first_record[n + 1]), and the latest loopRecords call that
+// took them, so that a loop takes them once.
 struct GraphPlan {
     const NodeList& node_list;
-    const NodePositions& node_positions;
+    const NodePlaces& places;
     const LoopList& loops;
-    std::vector<PixelPoint> place_pixels;
-    std::vector<std::uint32_t> place_of_number;  // by id number
-    IdIndex place_by_id;                         // an id's place at one look-up
-    std::vector<std::uint32_t> record_number;    // by node record: its id's number
-    // The records of each id number, for the loops: records[first_record[n] ..
-    // first_record[n + 1]), and the latest loopRecords call that took them, so that a loop
-    // takes them once.
     std::vector<std::uint32_t> first_record;
     std::vector<std::uint32_t> records;
     std::vector<std::size_t> taken_by;
     std::size_t stamp = 0;
-    // Every place lies within `reach` pixels of the centre.
-    double centre_x = 0;
-    double centre_y = 0;
-    double reach = 0;
 };
 
 // Node pixels lie inside the graph area, so 16 bits per coordinate keep keys unique.
@@ -68,53 +57,13 @@ std::uint64_t pixelKey(PixelPoint pixel) {
            std::uint64_t{static_cast<std::uint16_t>(pixel.y)};
 }
 
-GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_positions,
+GraphPlan makeGraphPlan(const NodeList& node_list, const NodePlaces& places,
                         const LoopList& loops) {
-    GraphPlan plan{node_list, node_positions, loops, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0};
-    const std::size_t numbers = node_positions.points.size();
-    plan.place_of_number.resize(numbers);
-    std::vector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
-                                              kNoIndex);
-    for (std::size_t number = 0; number < numbers; ++number) {
-        const PixelPoint pixel = chartPixel(node_positions.points[number]);
-        std::uint32_t& place = place_of_pixel[static_cast<std::size_t>(pixel.y) * kPictureWidth +
-                                              static_cast<std::size_t>(pixel.x)];
-        if (place == kNoIndex) {
-            place = static_cast<std::uint32_t>(plan.place_pixels.size());
-            plan.place_pixels.push_back(pixel);
-        }
-        plan.place_of_number[number] = place;
-    }
-    if (!plan.place_pixels.empty()) {
-        const auto [left, right] =
-            std::minmax_element(plan.place_pixels.begin(), plan.place_pixels.end(),
-                                [](PixelPoint a, PixelPoint b) { return a.x < b.x; });
-        const auto [top, bottom] =
-            std::minmax_element(plan.place_pixels.begin(), plan.place_pixels.end(),
-                                [](PixelPoint a, PixelPoint b) { return a.y < b.y; });
-        plan.centre_x = (static_cast<double>(left->x) + right->x) / 2.0;
-        plan.centre_y = (static_cast<double>(top->y) + bottom->y) / 2.0;
-        for (const PixelPoint pixel : plan.place_pixels) {
-            plan.reach =
-                std::max(plan.reach, std::hypot(pixel.x - plan.centre_x, pixel.y - plan.centre_y));
-        }
-    }
-    plan.place_by_id = node_positions.ids;
-    for (std::vector<std::uint32_t>* values :
-         {&plan.place_by_id.direct, &plan.place_by_id.values}) {
-        for (std::uint32_t& value : *values) {
-            if (value != kNoIndex) {
-                value = plan.place_of_number[value];
-            }
-        }
-    }
-    plan.record_number.reserve(node_list.size());
-    for (const auto& node : node_list) {
-        plan.record_number.push_back(findId(node_positions.ids, node.id));
-    }
+    GraphPlan plan{node_list, places, loops, {}, {}, {}, 0};
     if (!loops.empty()) {
+        const std::size_t numbers = places.ids.count;
         plan.first_record.assign(numbers + 1, 0);
-        for (const std::uint32_t number : plan.record_number) {
+        for (const std::uint32_t number : places.record_number) {
             ++plan.first_record[number + 1];
         }
         for (std::size_t number = 0; number < numbers; ++number) {
@@ -123,7 +72,8 @@ GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_pos
         plan.records.resize(node_list.size());
         std::vector<std::uint32_t> filled(plan.first_record.begin(), plan.first_record.end() - 1);
         for (std::size_t record = 0; record < node_list.size(); ++record) {
-            plan.records[filled[plan.record_number[record]]++] = static_cast<std::uint32_t>(record);
+            plan.records[filled[places.record_number[record]]++] =
+                static_cast<std::uint32_t>(record);
         }
         plan.taken_by.assign(numbers, 0);
     }
@@ -131,7 +81,7 @@ GraphPlan makeGraphPlan(const NodeList& node_list, const NodePositions& node_pos
 }
 
 PixelPoint recordPixel(const GraphPlan& plan, std::size_t record) {
-    return plan.place_pixels[plan.place_of_number[plan.record_number[record]]];
+    return plan.places.place_pixels[recordPlace(plan.places, record)];
 }
 
 // The node records that loop `loop_index` redraws, in node-list order, leaving out those of
@@ -142,7 +92,7 @@ void loopRecords(GraphPlan& plan, std::size_t loop_index,
     const Loop& path_list = plan.loops[loop_index];
     const std::size_t stamp = ++plan.stamp;
     for (std::size_t k = 0; k < path_list.size(); ++k) {
-        const std::uint32_t number = findId(plan.node_positions.ids, path_list[k]);
+        const std::uint32_t number = findId(plan.places.ids, path_list[k]);
         if (number == kNoIndex || plan.taken_by[number] == stamp || marker_hidden[number]) {
             continue;
         }
@@ -245,14 +195,14 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, GraphPlan& plan) {
     BackwardWalk walk{
         tools, plan, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows), {}, {}, {}, {}, {}, {},
         {},    {}};
-    const std::size_t numbers = plan.node_positions.points.size();
+    const std::size_t numbers = plan.places.ids.count;
     walk.marker_hidden.assign(numbers, 0);
-    walk.disc_open_rows.resize(plan.place_pixels.size());
+    walk.disc_open_rows.resize(plan.places.place_pixels.size());
     if (!plan.loops.empty()) {
         walk.loop_captions.resize(numbers);
         walk.loop_caption_known.assign(numbers, 0);
     }
-    const std::size_t places = plan.place_pixels.size();
+    const std::size_t places = plan.places.place_pixels.size();
     if (places <= kPlacesForHiddenPairs) {
         walk.hidden_edges.assign((places * places + 63) / 64, 0);
         walk.hidden_loop_edges.assign(walk.hidden_edges.size(), 0);
@@ -298,13 +248,13 @@ bool shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, s
 // otherwise whether the canvas shows it hidden now, which the bits then remember.
 bool strokeHidden(BackwardWalk& walk, std::vector<std::uint64_t>& hidden, std::uint32_t a,
                   std::uint32_t b, std::uint32_t width) {
-    const std::size_t places = walk.plan.place_pixels.size();
+    const std::size_t places = walk.plan.places.place_pixels.size();
     const std::size_t pair = std::size_t{std::min(a, b)} * places + std::max(a, b);
     if (!hidden.empty() && (hidden[pair >> 6] >> (pair & 63) & 1) != 0) {
         return true;
     }
-    if (!quadHidden(walk.canvas,
-                    strokeCorners(walk.plan.place_pixels[a], walk.plan.place_pixels[b], width))) {
+    if (!quadHidden(walk.canvas, strokeCorners(walk.plan.places.place_pixels[a],
+                                               walk.plan.places.place_pixels[b], width))) {
         return false;
     }
     if (!hidden.empty()) {
@@ -321,8 +271,8 @@ void edgeUnder(BackwardWalk& walk, std::uint32_t a, std::uint32_t b) {
     if (a == b || strokeHidden(walk, walk.hidden_edges, a, b, kEdgeWidth)) {
         return;
     }
-    PixelPoint from = walk.plan.place_pixels[a];
-    PixelPoint to = walk.plan.place_pixels[b];
+    PixelPoint from = walk.plan.places.place_pixels[a];
+    PixelPoint to = walk.plan.places.place_pixels[b];
     if (pixelKey(to) < pixelKey(from)) {
         std::swap(from, to);
     }
@@ -339,8 +289,8 @@ void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Col
     if (from == to || strokeHidden(walk, walk.hidden_loop_edges, from, to, kLoopEdgeWidth)) {
         return;
     }
-    const PixelPoint a = walk.plan.place_pixels[from];
-    const PixelPoint b = walk.plan.place_pixels[to];
+    const PixelPoint a = walk.plan.places.place_pixels[from];
+    const PixelPoint b = walk.plan.places.place_pixels[to];
     const std::uint64_t key = (pixelKey(a) << 32) | pixelKey(b);
     LoopEdgeCache& cache = walk.tools.loop_edges;
     if (const auto found = cache.edges_by_ends.find(key); found != cache.edges_by_ends.end()) {
@@ -366,7 +316,7 @@ void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Col
 // colour, so once all of them are hidden the id's markers cost nothing more.
 void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
                  std::size_t glyph_limit = std::numeric_limits<std::size_t>::max()) {
-    const std::uint32_t number = walk.plan.record_number[record];
+    const std::uint32_t number = walk.plan.places.record_number[record];
     if (walk.marker_hidden[number] != 0) {
         return;
     }
@@ -389,7 +339,7 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
         hidden = shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor) && hidden;
     }
     hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
-                             walk.disc_open_rows[walk.plan.place_of_number[number]]) &&
+                             walk.disc_open_rows[walk.plan.places.place_of_number[number]]) &&
              hidden;
     if (hidden && glyph_limit == std::numeric_limits<std::size_t>::max()) {
         walk.marker_hidden[number] = 1;
@@ -408,9 +358,9 @@ std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
 }
 
 std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
-                                       const NodeList& node_list,
-                                       const NodePositions& node_positions, const LoopList& loops) {
-    GraphPlan plan = makeGraphPlan(node_list, node_positions, loops);
+                                       const NodeList& node_list, const NodePlaces& places,
+                                       const LoopList& loops) {
+    GraphPlan plan = makeGraphPlan(node_list, places, loops);
     // What was hidden belongs to an earlier picture.
     for (auto& [key, edge] : tools.loop_edges.edges_by_ends) {
         edge.open = OpenRows{};
@@ -420,7 +370,7 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
 
     // A failure falls among the first markers, so nothing of the loops is drawn then.
     std::vector<std::uint32_t> records;
-    const auto place_of = [&](NodeId id) { return findId(plan.place_by_id, id); };
+    const auto place_of = [&](NodeId id) { return findPlace(places, id); };
     for (std::size_t loop_index = failure ? 0 : loops.size(); loop_index-- > 0;) {
         const Color color = loopColor(plan, loop_index);
         loopRecords(plan, loop_index, walk.marker_hidden, records);
@@ -450,17 +400,17 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     // is final all over that circle, the edges still to come are all hidden: a graph of a
     // million edges is done after the few thousand that fill the circle. The canvas changes
     // only when an edge is painted, so a look is worth taking again only after one was.
-    const double edge_reach = plan.reach + kEdgeWidth / 2.0 + 1.0;
+    const double edge_reach = places.reach + kEdgeWidth / 2.0 + 1.0;
     std::size_t painted_at_last_look = std::numeric_limits<std::size_t>::max();
     std::size_t record = 0;
     for (const auto& node : node_list) {
         if (record % 64 == 0 && walk.edges_painted != painted_at_last_look) {
             painted_at_last_look = walk.edges_painted;
-            if (circleHidden(walk.canvas, plan.centre_x, plan.centre_y, edge_reach)) {
+            if (circleHidden(walk.canvas, places.centre_x, places.centre_y, edge_reach)) {
                 break;
             }
         }
-        const std::uint32_t from = plan.place_of_number[plan.record_number[record++]];
+        const std::uint32_t from = recordPlace(places, record++);
         for (const NodeId neighbor_id : node.neighbors) {
             const std::uint32_t to = place_of(neighbor_id);
             if (to != kNoIndex) {
