@@ -46,7 +46,8 @@ LogicalPoint circlePoint(std::size_t index, std::size_t count);
 // lies.
 NodePlaces layOutNodes(const NodeList& node_list);
 
-// The colour of loop `current_index` among loops 0..max_index: a ramp between its two ends.
+// The colour of loop `current_index` among loops 0..max_index: a ramp between its two ends,
+// which are the same colour, so every loop gets the one loop colour.
 Color get_color(std::uint32_t max_index, std::uint32_t current_index);
 
 }  // namespace loopfinder

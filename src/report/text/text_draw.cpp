@@ -241,7 +241,7 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
             pen += fontUnitsToPixels(kerning, em, units_per_em);
         }
         // Ink left of a square is cut off, and advances outweigh kerning so pens only move
-        // rightwards: once a square starts past the band's right edge, nothing further shows.
+        // rightwards: once a square starts at or past `right_limit`, nothing further shows.
         const float left_edge = std::trunc(pen);
         if (left_edge >= static_cast<float>(right_limit)) {
             break;
