@@ -11,6 +11,7 @@
 #include "report/raster/canvas_band.h"
 #include "report/raster/freetype_library.h"
 #include "report/text/text_draw.h"
+#include "support/text_painting.h"
 
 namespace {
 

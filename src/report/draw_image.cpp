@@ -1,7 +1,6 @@
 #include "report/draw_image.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,13 +27,6 @@ namespace loopfinder {
 namespace {
 
 constexpr const char* kPicturePath = "graph.png";
-
-// The lines of the report panel, each written when its band comes up: line k, without its line
-// feed, into the scratch text or anywhere that lives as long as the panel.
-struct ReportPanel {
-    std::size_t line_count = 0;
-    std::function<std::string_view(std::size_t, std::string&)> line;
-};
 
 struct Picture {
     std::uint32_t height = 0;
@@ -124,6 +116,8 @@ std::optional<DrawError> writePicture(Picture& picture) {
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfPaths,
                                      const ReportPanel& panel) {
     const std::optional<std::uint32_t> height = pictureHeight(panel.line_count);
@@ -132,7 +126,7 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
                   std::to_string(panel.line_count) +
                   ") pixels has more pixels than 32 bits can count");
     }
-    NodePositions node_positions = layOutNodes(node_list);
+    NodePlaces node_places = layOutNodes(node_list);
 
     Picture picture;
     picture.panel = &panel;
@@ -149,11 +143,11 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
     picture.tools = &*tools;
     picture.graph_area = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
     picture.drawing_failure =
-        drawGraphArea(*tools, picture.graph_area, node_list, node_positions, ListOfPaths);
+        drawGraphArea(*tools, picture.graph_area, node_list, node_places, ListOfPaths);
     // Only the report panel is left to draw: the graph's memory goes back before the long part
     // of the file is written.
     node_list = {};
-    node_positions = {};
+    node_places = {};
 
     // A broken standard output must end the run before the picture is written.
     flushStdout();
@@ -171,8 +165,6 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
     return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths) {
     const LoopList& loops = ListOfPaths;
     const ReportPanel panel{reportLineCount(loops),
@@ -180,14 +172,6 @@ std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths) {
                                 return reportLine(loops, index, scratch);
                             }};
     return drawPicture(std::move(node_list), loops, panel);
-}
-
-std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
-                                    std::string text_to_output) {
-    const std::vector<std::string_view> lines = splitReportLines(text_to_output);
-    const ReportPanel panel{lines.size(),
-                            [&lines](std::size_t index, std::string&) { return lines[index]; }};
-    return drawPicture(std::move(node_list), ListOfPaths, panel);
 }
 
 }  // namespace loopfinder

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/graph_types.h"
 #include "report/draw_error.h"
@@ -16,8 +19,15 @@ namespace loopfinder {
 // what was drawn up to the failure.
 std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths);
 
-// The same with the panel showing `text_to_output`, cut into lines by the line rule.
-std::optional<DrawError> draw_image(NodeList node_list, LoopList ListOfPaths,
-                                    std::string text_to_output);
+// The lines of the report panel, each written when its band comes up: line k, without its line
+// feed, into the scratch text or anywhere that lives as long as the panel.
+struct ReportPanel {
+    std::size_t line_count = 0;
+    std::function<std::string_view(std::size_t, std::string&)> line;
+};
+
+// draw_image with the panel showing `panel`'s lines.
+std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfPaths,
+                                     const ReportPanel& panel);
 
 }  // namespace loopfinder

@@ -17,6 +17,8 @@
 #include "report/text/text_draw.h"
 #include "support/png_image.h"
 #include "support/scratch_directory.h"
+#include "support/text_painting.h"
+#include "support/text_panel.h"
 
 namespace loopfinder {
 namespace {

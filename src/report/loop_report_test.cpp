@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/stdout_capture.h"
 #include "report/layout/report_lines.h"
+#include "support/stdout_capture.h"
+#include "support/text_panel.h"
 
 namespace loopfinder {
 namespace {

@@ -44,7 +44,7 @@ std::optional<DrawingTools> makeDrawingTools(FT_Library library);
 // Draws the graph area: every edge, every node marker, then each loop's edges and nodes in the
 // loop colour, later loops over earlier ones. Stops at the first text that cannot be drawn.
 std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
-                                       const NodeList& node_list,
-                                       const NodePositions& node_positions, const LoopList& loops);
+                                       const NodeList& node_list, const NodePlaces& places,
+                                       const LoopList& loops);
 
 }  // namespace loopfinder

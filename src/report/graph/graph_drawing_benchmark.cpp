@@ -72,11 +72,11 @@ NodeList makeRandomGraph(std::size_t size, std::size_t degree) {
 void drawGraph(benchmark::State& state, const NodeList& nodes, const LoopList& loops) {
     const FreeTypeLibrary library = openFreeTypeLibrary();
     std::optional<DrawingTools> tools = makeDrawingTools(library.get());
-    const NodePositions positions = layOutNodes(nodes);
+    const NodePlaces places = layOutNodes(nodes);
     CanvasBand band = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
     for (auto _ : state) {
         band = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
-        if (drawGraphArea(*tools, band, nodes, positions, loops)) {
+        if (drawGraphArea(*tools, band, nodes, places, loops)) {
             state.SkipWithError("drawing failed");
             break;
         }

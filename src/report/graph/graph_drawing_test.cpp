@@ -11,6 +11,7 @@
 #include "report/layout/report_lines.h"
 #include "report/raster/freetype_library.h"
 #include "report/raster/shape_spans.h"
+#include "support/band_pixels.h"
 
 namespace loopfinder {
 namespace {
@@ -75,10 +76,11 @@ std::vector<float> paintForwards(FT_Library library, TextRenderer& text, const N
     }
     CoverageSpans disc;
     discSpans(library, 30.0, disc);
-    const NodePositions positions = layOutNodes(nodes);
+    const NodePlaces places = layOutNodes(nodes);
     const auto pixel = [&](NodeId id) -> std::optional<PixelPoint> {
-        const LogicalPoint* place = findPosition(positions, id);
-        return place == nullptr ? std::nullopt : std::optional<PixelPoint>(chartPixel(*place));
+        const std::uint32_t place = findPlace(places, id);
+        return place == kNoIndex ? std::nullopt
+                                 : std::optional<PixelPoint>(places.place_pixels[place]);
     };
     for (const auto& node : nodes) {
         for (const NodeId neighbor : node.neighbors) {

@@ -1,28 +1,65 @@
 #include "report/layout/node_layout.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "report/layout/report_lines.h"
 
 namespace loopfinder {
 
-NodePositions layOutNodes(const NodeList& node_list) {
+LogicalPoint circlePoint(std::size_t index, std::size_t count) {
     constexpr double radius = 300.0;
     constexpr double center_x = 400.0;
     constexpr double center_y = 400.0;
     constexpr double two_pi = 6.283185307179586;
+    // Each operation is rounded on its own (the build forbids fused multiply-adds), so the
+    // places do not depend on the compiler's choices.
+    const double angle = (static_cast<double>(index) * two_pi) / static_cast<double>(count);
+    const double x = std::cos(angle) * radius + center_x;
+    const double y = std::sin(angle) * radius + center_y;
+    return LogicalPoint{x, y};
+}
 
-    NodePositions node_positions;
-    node_positions.ids = makeIdIndex(node_list);
-    node_positions.points.resize(node_positions.ids.count);
-    const auto node_count = static_cast<double>(node_list.size());
-    for (std::size_t i = 0; i < node_list.size(); ++i) {
-        // Each operation is rounded on its own (the build forbids fused multiply-adds), so the
-        // places do not depend on the compiler's choices.
-        const double angle = (static_cast<double>(i) * two_pi) / node_count;
-        const double x = std::cos(angle) * radius + center_x;
-        const double y = std::sin(angle) * radius + center_y;
-        node_positions.points[findId(node_positions.ids, node_list[i].id)] = LogicalPoint{x, y};
+NodePlaces layOutNodes(const NodeList& node_list) {
+    NodePlaces places;
+    places.ids = makeIdIndex(node_list);
+    const std::size_t numbers = places.ids.count;
+    std::vector<std::uint32_t> last_record(numbers);
+    places.record_number.reserve(node_list.size());
+    for (std::size_t record = 0; record < node_list.size(); ++record) {
+        const std::uint32_t number = findId(places.ids, node_list[record].id);
+        places.record_number.push_back(number);
+        last_record[number] = static_cast<std::uint32_t>(record);
     }
-    return node_positions;
+    // Places are numbered in the order of the ids' numbers.
+    places.place_of_number.resize(numbers);
+    std::vector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
+                                              kNoIndex);
+    for (std::size_t number = 0; number < numbers; ++number) {
+        const PixelPoint pixel = chartPixel(circlePoint(last_record[number], node_list.size()));
+        std::uint32_t& place = place_of_pixel[static_cast<std::size_t>(pixel.y) * kPictureWidth +
+                                              static_cast<std::size_t>(pixel.x)];
+        if (place == kNoIndex) {
+            place = static_cast<std::uint32_t>(places.place_pixels.size());
+            places.place_pixels.push_back(pixel);
+        }
+        places.place_of_number[number] = place;
+    }
+    if (!places.place_pixels.empty()) {
+        const auto [left, right] =
+            std::minmax_element(places.place_pixels.begin(), places.place_pixels.end(),
+                                [](PixelPoint a, PixelPoint b) { return a.x < b.x; });
+        const auto [top, bottom] =
+            std::minmax_element(places.place_pixels.begin(), places.place_pixels.end(),
+                                [](PixelPoint a, PixelPoint b) { return a.y < b.y; });
+        places.centre_x = (static_cast<double>(left->x) + right->x) / 2.0;
+        places.centre_y = (static_cast<double>(top->y) + bottom->y) / 2.0;
+        for (const PixelPoint pixel : places.place_pixels) {
+            places.reach = std::max(
+                places.reach, std::hypot(pixel.x - places.centre_x, pixel.y - places.centre_y));
+        }
+    }
+    return places;
 }
 
 namespace {

@@ -1,41 +1,53 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "common/graph_types.h"
+#include "report/layout/chart_mapping.h"
 #include "report/layout/id_index.h"
 #include "report/raster/color.h"
+#include "report/raster/pixel_point.h"
 
 namespace loopfinder {
 
-// A place in the chart's logical plane: both axes run from 0 to 800, y grows upward.
-struct LogicalPoint {
-    double x = 0;
-    double y = 0;
-
-    friend bool operator==(const LogicalPoint&, const LogicalPoint&) = default;
+// Where each node is drawn, worked out once for all the drawing passes. Node ids are numbered
+// (see IdIndex) and their pixels numbered again as places: a crowded circle puts many ids on
+// one pixel, and what is learnt about a stroke between two pixels holds for every stroke
+// between them.
+struct NodePlaces {
+    IdIndex ids;                                 // an id's number
+    std::vector<std::uint32_t> record_number;    // by node record: its id's number
+    std::vector<std::uint32_t> place_of_number;  // by id number: its place
+    std::vector<PixelPoint> place_pixels;        // by place: its pixel
+    // Every place lies within `reach` pixels of the centre.
+    double centre_x = 0;
+    double centre_y = 0;
+    double reach = 0;
 };
 
-// Where each node id is drawn: points[findId(ids, id)]. An id the list does not hold has no
-// place and is skipped by every pass.
-struct NodePositions {
-    IdIndex ids;
-    std::vector<LogicalPoint> points;
-};
-
-// The place of an id, or null when it has none.
-inline const LogicalPoint* findPosition(const NodePositions& positions, NodeId id) {
-    const std::uint32_t number = findId(positions.ids, id);
-    return number == kNoIndex ? nullptr : &positions.points[number];
+// The place of an id, or kNoIndex when the list does not hold it: such an id is skipped by
+// every pass.
+inline std::uint32_t findPlace(const NodePlaces& places, NodeId id) {
+    const std::uint32_t number = findId(places.ids, id);
+    return number == kNoIndex ? kNoIndex : places.place_of_number[number];
 }
 
-// Places the nodes at equal steps counter-clockwise on the circle of radius 300 about (400, 400),
-// starting at its rightmost point, by their position in the list. A repeated id ends up where
-// its last record lies.
-NodePositions layOutNodes(const NodeList& node_list);
+inline std::uint32_t recordPlace(const NodePlaces& places, std::size_t record) {
+    return places.place_of_number[places.record_number[record]];
+}
 
-// The colour of loop `current_index` among loops 0..max_index: a ramp between its two ends.
+// Where node record `index` of `count` lies: at equal steps counter-clockwise on the circle of
+// radius 300 about (400, 400), starting at its rightmost point.
+LogicalPoint circlePoint(std::size_t index, std::size_t count);
+
+// Places the nodes by their position in the list. A repeated id ends up where its last record
+// lies.
+NodePlaces layOutNodes(const NodeList& node_list);
+
+// The colour of loop `current_index` among loops 0..max_index: a ramp between its two ends,
+// which are the same colour, so every loop gets the one loop colour.
 Color get_color(std::uint32_t max_index, std::uint32_t current_index);
 
 }  // namespace loopfinder

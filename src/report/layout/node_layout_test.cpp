@@ -47,37 +47,37 @@ TEST(NodeLayout, PlacesAndPixelsForSmallNodeCounts) {
         for (std::size_t i = 0; i < c.node_count; ++i) {
             ids.push_back(100 + i);
         }
-        const NodePositions positions = layOutNodes(nodesWithIds(ids));
-        ASSERT_EQ(positions.points.size(), c.node_count);
+        const NodePlaces places = layOutNodes(nodesWithIds(ids));
+        ASSERT_EQ(places.ids.count, c.node_count);
         for (std::size_t i = 0; i < c.node_count; ++i) {
-            const LogicalPoint place = *findPosition(positions, ids[i]);
+            const LogicalPoint place = circlePoint(i, c.node_count);
             EXPECT_NEAR(place.x, c.places[i].x, 1e-6) << c.node_count << " nodes, node " << i;
             EXPECT_NEAR(place.y, c.places[i].y, 1e-6) << c.node_count << " nodes, node " << i;
             EXPECT_EQ(chartPixel(place), c.pixels[i]) << c.node_count << " nodes, node " << i;
+            EXPECT_EQ(places.place_pixels[findPlace(places, ids[i])], c.pixels[i])
+                << c.node_count << " nodes, node " << i;
         }
     }
 }
 
 TEST(NodeLayout, QuarterTurnsKeepTheLibraryRounding) {
     // cos and sin of multiples of π/2 are not exactly 0 in doubles; the places keep that.
-    const NodePositions positions = layOutNodes(nodesWithIds({1, 2, 3, 4}));
-    EXPECT_EQ(findPosition(positions, 3)->x, 100.0);
-    EXPECT_EQ(findPosition(positions, 3)->y, 400.00000000000006);
-    EXPECT_EQ(findPosition(positions, 4)->x, 399.99999999999994);
-    EXPECT_EQ(findPosition(positions, 4)->y, 100.0);
+    EXPECT_EQ(circlePoint(2, 4).x, 100.0);
+    EXPECT_EQ(circlePoint(2, 4).y, 400.00000000000006);
+    EXPECT_EQ(circlePoint(3, 4).x, 399.99999999999994);
+    EXPECT_EQ(circlePoint(3, 4).y, 100.0);
 }
 
 TEST(NodeLayout, LastRecordOfARepeatedIdWins) {
-    const NodePositions positions = layOutNodes(nodesWithIds({7, 8, 7}));
-    ASSERT_EQ(positions.points.size(), 2u);
-    // Slot 2 of three, not slot 0 at (700, 400).
-    EXPECT_NEAR(findPosition(positions, 7)->x, 250.0, 1e-9);
-    EXPECT_NEAR(findPosition(positions, 7)->y, 140.192379, 1e-6);
-    EXPECT_EQ(findPosition(positions, 9), nullptr);
+    const NodePlaces places = layOutNodes(nodesWithIds({7, 8, 7}));
+    ASSERT_EQ(places.ids.count, 2u);
+    // Slot 2 of three, (250, 140.19) on the plane, not slot 0 at (700, 400).
+    EXPECT_EQ(places.place_pixels[findPlace(places, 7)], (PixelPoint{253, 653}));
+    EXPECT_EQ(findPlace(places, 9), kNoIndex);
 }
 
 TEST(NodeLayout, EmptyListHasNoPlaces) {
-    EXPECT_TRUE(layOutNodes({}).points.empty());
+    EXPECT_TRUE(layOutNodes({}).place_pixels.empty());
 }
 
 TEST(ChartMapping, PlaneCornersAndCentre) {

@@ -4,20 +4,6 @@
 
 namespace loopfinder {
 
-std::vector<std::string_view> splitReportLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t feed = text.find('\n');
-        std::string_view line = text.substr(0, feed);
-        if (feed != std::string_view::npos && line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-    }
-    return lines;
-}
-
 std::optional<DrawError> layOutReportLine(TextRenderer& text, std::string_view line,
                                           std::size_t index, std::vector<PlacedGlyph>& out) {
     constexpr float kReportLineSize = 30.0f;

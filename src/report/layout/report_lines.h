@@ -14,11 +14,6 @@ inline constexpr std::uint32_t kPictureWidth = 800;
 inline constexpr std::uint32_t kGraphAreaRows = 800;
 inline constexpr std::uint32_t kReportLineHeight = 40;
 
-// The lines of a report as the picture shows them: cut at each line feed, a carriage return
-// right before one dropped with it; a final line feed starts no further line, and an empty text
-// has none.
-std::vector<std::string_view> splitReportLines(std::string_view text);
-
 // Lays out report line `index` of the panel below the graph area: where each of its glyphs
 // goes, as far as the picture's width. On a failing glyph, the glyphs before it.
 std::optional<DrawError> layOutReportLine(TextRenderer& text, std::string_view line,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_panel.h"
+
 namespace loopfinder {
 namespace {
 

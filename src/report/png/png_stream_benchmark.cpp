@@ -14,6 +14,7 @@
 #include "report/png/png_stream.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
+#include "support/band_pixels.h"
 
 // The picture of a 10 000-loop report, encoded with each candidate compression: 800 × 400 940
 // rows, 962 MB of raw RGB. Rows are synthesised to look like the real drawing to deflate: a graph

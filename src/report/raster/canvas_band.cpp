@@ -98,19 +98,6 @@ void resetCanvasBand(CanvasBand& band, std::int64_t first_row) {
     band.dirty_begin = band.dirty_end = 0;
 }
 
-void paintSpan(CanvasBand& band, std::int64_t x, std::int64_t y, std::int64_t length, Color color,
-               std::uint8_t coverage) {
-    const std::int64_t row = y - band.first_row;
-    const std::int64_t begin = std::max<std::int64_t>(x, 0);
-    const std::int64_t end = std::min<std::int64_t>(x + length, band.width);
-    if (coverage == 0 || row < 0 || row >= band.rows || begin >= end) {
-        return;
-    }
-    paintRun(band.rgb.data() + static_cast<std::size_t>(row * band.width + begin) * 3,
-             static_cast<std::size_t>(end - begin), color, coverage, patternFor(color));
-    markDirty(band, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(row + 1));
-}
-
 void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,
                 Color color) {
     const std::uint8_t* pattern = patternFor(color);
@@ -137,14 +124,6 @@ void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, s
         markDirty(band, static_cast<std::uint32_t>(lowest_row),
                   static_cast<std::uint32_t>(highest_row + 1));
     }
-}
-
-Color pixelAt(const CanvasBand& band, std::int64_t x, std::int64_t y) {
-    const std::uint8_t* in =
-        band.rgb.data() +
-        (static_cast<std::size_t>(y - band.first_row) * band.width + static_cast<std::size_t>(x)) *
-            3;
-    return Color{in[0], in[1], in[2]};
 }
 
 }  // namespace loopfinder

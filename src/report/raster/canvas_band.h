@@ -29,15 +29,9 @@ CanvasBand makeCanvasBand(std::uint32_t width, std::int64_t first_row, std::uint
 // Repaints the band with the colour it was made with and moves it to start at first_row.
 void resetCanvasBand(CanvasBand& band, std::int64_t first_row);
 
-// Paints `color` at opacity coverage/255 over `length` pixels of picture row y from column x.
-void paintSpan(CanvasBand& band, std::int64_t x, std::int64_t y, std::int64_t length, Color color,
-               std::uint8_t coverage);
-
 // Paints the spans shifted by (dx, dy) in `color`, each at its own coverage.
 void paintSpans(CanvasBand& band, const CoverageSpans& spans, std::int64_t dx, std::int64_t dy,
                 Color color);
-
-Color pixelAt(const CanvasBand& band, std::int64_t x, std::int64_t y);
 
 // `over` at opacity coverage/255 over `under`, rounded to nearest.
 constexpr std::uint8_t blendChannel(std::uint8_t under, std::uint8_t over, std::uint8_t coverage) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/band_pixels.h"
+
 namespace loopfinder {
 namespace {
 

@@ -158,13 +158,13 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
 
 namespace {
 
-// The opacity of each coverage level, as one minus what the level lets through.
+// The opacity of each coverage level, level / 255, divided in double and rounded once to float
+// (which for every level is also what 1 - (1 - level / 255) in double rounds to).
 const std::array<float, 256>& opacityTable() {
     static const std::array<float, 256> kTable = [] {
         std::array<float, 256> table{};
         for (std::size_t level = 0; level < 256; ++level) {
-            const double once = static_cast<double>(level) / 255.0;
-            table[level] = static_cast<float>(1.0 - (1.0 - once));
+            table[level] = static_cast<float>(static_cast<double>(level) / 255.0);
         }
         return table;
     }();

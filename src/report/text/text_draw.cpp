@@ -133,6 +133,15 @@ constexpr std::int32_t kKerningUnknown = std::numeric_limits<std::int32_t>::min(
 
 }  // namespace
 
+bool textSizeUsable(float size) {
+    return size > 0.0f && size <= kLargestSize;
+}
+
+std::int64_t glyphSquareTop(std::int64_t anchor_y, float size) {
+    const float em = size / kBoxPerEm;
+    return anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
+}
+
 TextRenderer makeTextRenderer(FT_Library library) {
     TextRenderer renderer;
     renderer.library = library;
@@ -142,7 +151,7 @@ TextRenderer makeTextRenderer(FT_Library library) {
 std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view text,
                                     std::int64_t anchor_x, std::int64_t anchor_y, float size,
                                     std::int64_t right_limit, std::vector<PlacedGlyph>& out) {
-    if (!(size > 0.0f && size <= kLargestSize)) {
+    if (!textSizeUsable(size)) {
         return DrawError{"the text size " + std::to_string(size) + " is out of range"};
     }
     if (auto error = openFace(renderer)) {
@@ -151,7 +160,7 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
     FT_Face face = renderer.face.get();
     const float em = size / kBoxPerEm;
     const auto square = static_cast<std::int32_t>(std::floor(size));
-    const std::int64_t top = anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
+    const std::int64_t top = glyphSquareTop(anchor_y, size);
     const float units_per_em = static_cast<float>(face->units_per_EM);
     const std::uint64_t size_key = std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32;
 
@@ -199,7 +208,7 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
             pen += fontUnitsToPixels(kerning, em, units_per_em);
         }
         // Ink left of a square is cut off, and advances outweigh kerning so pens only move
-        // rightwards: once a square starts past the band's right edge, nothing further shows.
+        // rightwards: once a square starts at or past `right_limit`, nothing further shows.
         const float left_edge = std::trunc(pen);
         if (left_edge >= static_cast<float>(right_limit)) {
             break;
@@ -235,28 +244,6 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
         has_previous = true;
     }
     return std::nullopt;
-}
-
-std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std::string_view text,
-                                  std::int64_t anchor_x, std::int64_t anchor_y, float size,
-                                  Color color) {
-    // The picture is drawn band by band; a text none of whose rows lies in this band needs no
-    // glyph at all here.
-    const float em = size / kBoxPerEm;
-    const std::int64_t top = anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
-    if (size > 0.0f && size <= kLargestSize &&
-        (top >= band.first_row + std::int64_t{band.rows} ||
-         top + static_cast<std::int64_t>(std::floor(size)) <= band.first_row)) {
-        return std::nullopt;
-    }
-    thread_local std::vector<PlacedGlyph> placed;
-    placed.clear();
-    std::optional<DrawError> failure =
-        layOutText(renderer, text, anchor_x, anchor_y, size, band.width, placed);
-    for (const PlacedGlyph& glyph : placed) {
-        paintSpans(band, glyph.coverage->spans, glyph.left, glyph.top, color);
-    }
-    return failure;
 }
 
 }  // namespace loopfinder

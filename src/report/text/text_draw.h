@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "report/draw_error.h"
-#include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
 #include "report/text/font_face.h"
@@ -26,10 +25,11 @@ struct RenderedGlyph {
 };
 
 // Everything text drawing keeps between texts. The face is looked up and opened by the first
-// drawText, so a run that draws no text never starts Fontconfig.
+// layOutText call (in the program, for the first node caption or report line), so a run that
+// lays out no text never starts Fontconfig.
 struct TextRenderer {
     FT_Library library = nullptr;         // not owned
-    FreeTypeFace face;                    // null until the first text is drawn
+    FreeTypeFace face;                    // null until the first text is laid out
     std::optional<DrawError> face_error;  // why the face could not be had, once that is known
     FT_UInt replacement_glyph = 0;        // the face's glyph for U+FFFD; 0 when it has none
     // Keyed by the bits of the text size (high half) and the glyph index (low half).
@@ -59,12 +59,11 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
                                     std::int64_t anchor_x, std::int64_t anchor_y, float size,
                                     std::int64_t right_limit, std::vector<PlacedGlyph>& out);
 
-// Draws one line of UTF-8 text whose box has its top-left corner at the anchor, in picture
-// coordinates, `size` pixels high. Each glyph is cut to its own size × size square; whatever
-// falls outside the band is dropped. A failing glyph stops the text, leaving the glyphs before
-// it painted.
-std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std::string_view text,
-                                  std::int64_t anchor_x, std::int64_t anchor_y, float size,
-                                  Color color);
+// Whether layOutText takes text `size` pixels high: glyph outlines must stay well inside
+// FreeType's raster range.
+bool textSizeUsable(float size);
+
+// The top row of the glyph squares of a text of a usable `size` anchored at row `anchor_y`.
+std::int64_t glyphSquareTop(std::int64_t anchor_y, float size);
 
 }  // namespace loopfinder

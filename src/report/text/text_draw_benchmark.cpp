@@ -7,6 +7,7 @@
 #include "report/raster/color.h"
 #include "report/raster/freetype_library.h"
 #include "report/text/text_draw.h"
+#include "support/text_painting.h"
 
 namespace loopfinder {
 namespace {

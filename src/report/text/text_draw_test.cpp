@@ -15,6 +15,8 @@
 #include <variant>
 
 #include "report/raster/freetype_library.h"
+#include "support/band_pixels.h"
+#include "support/text_painting.h"
 
 // These tests expect Fontconfig to answer "sans-serif" with DejaVu Sans (fonts-dejavu-core).
 

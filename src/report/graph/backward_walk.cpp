@@ -1,0 +1,182 @@
+#include "report/graph/backward_walk.h"
+
+#include <algorithm>
+
+#include "report/graph/node_captions.h"
+#include "report/layout/report_lines.h"
+#include "report/raster/shape_culling.h"
+#include "report/raster/shape_spans.h"
+
+namespace loopfinder {
+
+namespace {
+
+constexpr std::uint32_t kLoopEdgeWidth = 5;
+constexpr PixelBox kGraphClip{0, 0, static_cast<std::int32_t>(kPictureWidth),
+                              static_cast<std::int32_t>(kGraphAreaRows)};
+// About 16 MB of spans.
+constexpr std::size_t kLoopEdgeCacheSpans = std::size_t{1} << 20;
+// Up to this many places, one bit per pair of places remembers the strokes found hidden (2 MB).
+constexpr std::size_t kPlacesForHiddenPairs = 4096;
+
+// Node pixels lie inside the graph area, so 16 bits per coordinate keep keys unique.
+std::uint64_t pixelKey(PixelPoint pixel) {
+    return (std::uint64_t{static_cast<std::uint16_t>(pixel.x)} << 16) |
+           std::uint64_t{static_cast<std::uint16_t>(pixel.y)};
+}
+
+// Beyond this many places, shapes are painted without memory of their hidden rows.
+constexpr std::size_t kRememberedPlaces = 100000;
+
+// Paints a glyph or disc under the canvas by the rows of it that may still show, `open`; true
+// when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
+// after that, its open rows say more.
+bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
+                     Color color, OpenRows& open) {
+    if (!open.known && coverageHidden(walk.canvas, coverage, dx, dy)) {
+        open.known = true;
+        open.rows.clear();
+        return true;
+    }
+    paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
+    return open.rows.empty();
+}
+
+bool shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
+                Color color) {
+    const BackwardWalk::ShapePlace key{&coverage, dx, dy};
+    auto found = walk.open_rows.find(key);
+    if (found == walk.open_rows.end()) {
+        if (walk.open_rows.size() >= kRememberedPlaces) {
+            if (coverageHidden(walk.canvas, coverage, dx, dy)) {
+                return true;
+            }
+            paintUnder(walk.canvas, coverage, dx, dy, color);
+            return false;
+        }
+        found = walk.open_rows.emplace(key, OpenRows{}).first;
+    }
+    return shapeUnderAgain(walk, coverage, dx, dy, color, found->second);
+}
+
+// Whether the stroke between places a and b is known to be hidden, by the bits `hidden`;
+// otherwise whether the canvas shows it hidden now, which the bits then remember.
+bool strokeHidden(BackwardWalk& walk, std::vector<std::uint64_t>& hidden, std::uint32_t a,
+                  std::uint32_t b, std::uint32_t width) {
+    const std::size_t places = walk.places.place_pixels.size();
+    const std::size_t pair = std::size_t{std::min(a, b)} * places + std::max(a, b);
+    if (!hidden.empty() && (hidden[pair >> 6] >> (pair & 63) & 1) != 0) {
+        return true;
+    }
+    if (!quadHidden(walk.canvas, strokeCorners(walk.places.place_pixels[a],
+                                               walk.places.place_pixels[b], width))) {
+        return false;
+    }
+    if (!hidden.empty()) {
+        hidden[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    }
+    return true;
+}
+
+}  // namespace
+
+BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
+                              const NodePlaces& places, bool with_loops) {
+    BackwardWalk walk{
+        tools, node_list, places, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
+        {},    {},        {},     {},
+        {},    {},        {},     {},
+        0};
+    const std::size_t numbers = places.ids.count;
+    walk.marker_hidden.assign(numbers, 0);
+    walk.disc_open_rows.resize(places.place_pixels.size());
+    if (with_loops) {
+        walk.loop_captions.resize(numbers);
+        walk.loop_caption_known.assign(numbers, 0);
+    }
+    const std::size_t place_count = places.place_pixels.size();
+    if (place_count <= kPlacesForHiddenPairs) {
+        walk.hidden_edges.assign((place_count * place_count + 63) / 64, 0);
+        walk.hidden_loop_edges.assign(walk.hidden_edges.size(), 0);
+    }
+    return walk;
+}
+
+void edgeUnder(BackwardWalk& walk, std::uint32_t a, std::uint32_t b) {
+    // Ends on one pixel draw nothing.
+    if (a == b || strokeHidden(walk, walk.hidden_edges, a, b, kEdgeWidth)) {
+        return;
+    }
+    PixelPoint from = walk.places.place_pixels[a];
+    PixelPoint to = walk.places.place_pixels[b];
+    if (pixelKey(to) < pixelKey(from)) {
+        std::swap(from, to);
+    }
+    Coverage& stroke = walk.tools.scratch;
+    stroke.spans.clear();
+    // Four points inside the picture, which FreeType always accepts.
+    strokeSpans(walk.tools.library, from, to, kEdgeWidth, kGraphClip, stroke.spans);
+    indexCoverageRows(stroke);
+    paintUnder(walk.canvas, stroke, 0, 0, kBaseColor);
+    ++walk.edges_painted;
+}
+
+void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Color color) {
+    if (from == to || strokeHidden(walk, walk.hidden_loop_edges, from, to, kLoopEdgeWidth)) {
+        return;
+    }
+    const PixelPoint a = walk.places.place_pixels[from];
+    const PixelPoint b = walk.places.place_pixels[to];
+    const std::uint64_t key = (pixelKey(a) << 32) | pixelKey(b);
+    LoopEdgeCache& cache = walk.tools.loop_edges;
+    if (const auto found = cache.edges_by_ends.find(key); found != cache.edges_by_ends.end()) {
+        paintUnderAgain(walk.canvas, found->second.coverage, 0, 0, color, found->second.open);
+        return;
+    }
+    Coverage& stroke = walk.tools.scratch;
+    stroke.spans.clear();
+    strokeSpans(walk.tools.library, a, b, kLoopEdgeWidth, kGraphClip, stroke.spans);
+    indexCoverageRows(stroke);
+    paintUnder(walk.canvas, stroke, 0, 0, color);
+    if (cache.met_once.insert(key).second) {
+        return;
+    }
+    if (cache.spans_held + stroke.spans.size() <= kLoopEdgeCacheSpans) {
+        cache.spans_held += stroke.spans.size();
+        cache.edges_by_ends.emplace(key, LoopEdgeCache::Edge{stroke, {}});
+    }
+}
+
+void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
+                 std::size_t glyph_limit) {
+    const std::uint32_t number = walk.places.record_number[record];
+    if (walk.marker_hidden[number] != 0) {
+        return;
+    }
+    const NodeId id = walk.node_list[record].id;
+    const PixelPoint pixel = walk.places.place_pixels[recordPlace(walk.places, record)];
+    const std::vector<PlacedGlyph>* glyphs = &walk.placed;
+    if (in_loop) {
+        if (walk.loop_caption_known[number] == 0) {
+            layOutCaption(walk.tools.text, id, pixel, walk.loop_captions[number]);
+            walk.loop_caption_known[number] = 1;
+        }
+        glyphs = &walk.loop_captions[number];
+    } else {
+        walk.placed.clear();
+        layOutCaption(walk.tools.text, id, pixel, walk.placed);
+    }
+    bool hidden = true;
+    for (std::size_t k = std::min(glyphs->size(), glyph_limit); k-- > 0;) {
+        const PlacedGlyph& glyph = (*glyphs)[k];
+        hidden = shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor) && hidden;
+    }
+    hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
+                             walk.disc_open_rows[walk.places.place_of_number[number]]) &&
+             hidden;
+    if (hidden && glyph_limit == std::numeric_limits<std::size_t>::max()) {
+        walk.marker_hidden[number] = 1;
+    }
+}
+
+}  // namespace loopfinder

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "common/graph_types.h"
+#include "report/graph/graph_drawing.h"
+#include "report/layout/node_layout.h"
+#include "report/raster/color.h"
+#include "report/raster/coverage_spans.h"
+#include "report/raster/front_to_back_canvas.h"
+#include "report/text/text_draw.h"
+
+namespace loopfinder {
+
+inline constexpr std::uint32_t kEdgeWidth = 4;
+
+// The backward walk: shapes in reverse drawing order, each under the ones already painted.
+// What it finds hidden stays hidden, since the canvas only ever becomes more opaque: a stroke
+// between two places, or an id's marker, found hidden once is skipped from then on without a
+// look at the canvas.
+struct BackwardWalk {
+    DrawingTools& tools;
+    const NodeList& node_list;
+    const NodePlaces& places;
+    FrontToBackCanvas canvas;
+    std::vector<PlacedGlyph> placed;
+    // Captions of the ids that loops redraw (one id, one place), by id number.
+    std::vector<std::vector<PlacedGlyph>> loop_captions;
+    std::vector<std::uint8_t> loop_caption_known;
+    // By id number: every shape of the id's marker is hidden, whatever its colour.
+    std::vector<std::uint8_t> marker_hidden;
+    // By pair of places: the stroke between them is hidden; one set of bits for each width.
+    std::vector<std::uint64_t> hidden_edges;
+    std::vector<std::uint64_t> hidden_loop_edges;
+    // Which rows may still show, for each disc and glyph at each place it has been painted:
+    // nodes share pixels and loops redraw markers, so the same shape lands on the same place
+    // over and over.
+    struct ShapePlace {
+        const Coverage* coverage;
+        std::int64_t dx;
+        std::int64_t dy;
+        bool operator==(const ShapePlace&) const = default;
+    };
+    struct ShapePlaceHash {
+        std::size_t operator()(const ShapePlace& key) const {
+            return std::hash<const void*>()(key.coverage) ^
+                   std::hash<std::int64_t>()(key.dx * 1000003 + key.dy);
+        }
+    };
+    std::unordered_map<ShapePlace, OpenRows, ShapePlaceHash> open_rows;
+    // The same for the node disc, by place.
+    std::vector<OpenRows> disc_open_rows;
+    std::size_t edges_painted = 0;
+};
+
+// An empty canvas over the graph area; `with_loops` when loops will redraw markers.
+BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
+                              const NodePlaces& places, bool with_loops);
+
+// An edge of the plain graph between places a and b. Edges all share one colour and come
+// before everything else, so their order among themselves does not matter; each is drawn from
+// its end with the smaller pixel key, so that both directions give the same stroke.
+void edgeUnder(BackwardWalk& walk, std::uint32_t a, std::uint32_t b);
+
+// A loop's edge from place `from` to place `to`.
+void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Color color);
+
+// The marker of one node record: the first `glyph_limit` glyphs of its caption, last to first,
+// then its disc. The markers of one id are the same shapes at the same place whatever their
+// colour, so once all of them are hidden the id's markers cost nothing more.
+void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
+                 std::size_t glyph_limit = std::numeric_limits<std::size_t>::max());
+
+}  // namespace loopfinder
