@@ -1,7 +1,6 @@
 #include "report/png/png_stream.h"
 
 #include <fcntl.h>
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <unistd.h>
@@ -11,45 +10,24 @@
 #include <cstring>
 #include <vector>
 
-#include "common/fd_write.h"
 #include "common/os_error.h"
+#include "report/png/idat_writer.h"
+#include "report/png/libpng_glue.h"
+#include "report/png/png_output.h"
 
-// libpng reports its own errors by longjmp. Every setjmp below sits in a small function
-// whose frame holds no object with a destructor, and the error callback builds its message
-// in a function that has returned before the jump, so no C++ object is ever jumped over.
-// Failed writes to the file never jump: the write callback records the first failure and
-// lets libpng carry on into nothing, and every later call returns at once.
-//
 // The image data is one zlib stream, assembled here from raw deflate runs: the two header
 // bytes, the runs, an empty final block and the Adler-32 of all the filtered rows. It goes
 // out in IDAT chunks written here, CRC and all; libpng writes the other chunks.
 
 namespace loopfinder {
 
-namespace {
-
-// One IDAT chunk per this many compressed bytes, handed to the file in one write.
-constexpr std::size_t kIdatBytes = 1 << 20;
-// libpng also writes pieces of a few bytes (chunk lengths, types and CRCs); those are
-// gathered here and go out with the next large write.
-constexpr std::size_t kHeldBytes = 64 << 10;
-// libpng refuses pictures over a million rows unless told otherwise; the PNG format
-// allows 2^31 - 1.
-constexpr png_uint_32 kLargestDimension = 0x7fffffff;
-
-}  // namespace
-
 struct PngStream {
-    std::string path;
+    PngOutput output;  // the path, the file and the first failure
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    int fd = -1;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::string error;
     std::uint32_t rows_written = 0;
-    std::unique_ptr<std::uint8_t[]> held = std::make_unique<std::uint8_t[]>(kHeldBytes);
-    std::size_t held_used = 0;
 
     DeflateLibrary library = DeflateLibrary::kZlib;
     z_stream deflater{};
@@ -69,113 +47,11 @@ struct PngStream {
 namespace {
 
 void recordFailure(PngStream& stream, const char* action, const std::string& reason) {
-    if (stream.error.empty()) {
-        stream.error = std::string("cannot ") + action + " " + stream.path + ": " + reason;
-    }
+    recordPngFailure(stream.output, action, reason);
 }
 
 void recordPngError(PngStream& stream, const char* message) {
     recordFailure(stream, "encode", message);
-}
-
-[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
-    recordPngError(*static_cast<PngStream*>(png_get_error_ptr(png)), message);
-    png_longjmp(png, 1);
-}
-
-// Nothing the encoder warns about concerns the picture, and stderr belongs to the program.
-void onPngWarning(png_structp, png_const_charp) {}
-
-void writeOut(PngStream& stream, const std::uint8_t* data, std::size_t size) {
-    const int error = writeAll(stream.fd, data, size);
-    if (error == kWriteMadeNoProgress) {
-        recordFailure(stream, "write", "the write made no progress");
-    } else if (error != 0) {
-        recordFailure(stream, "write", describeOsError(error));
-    }
-}
-
-void writeHeld(PngStream& stream) {
-    writeOut(stream, stream.held.get(), stream.held_used);
-    stream.held_used = 0;
-}
-
-// Hands bytes to the file in order, small pieces gathered first.
-void writeBytes(PngStream& stream, const std::uint8_t* data, std::size_t size) {
-    if (!stream.error.empty()) {
-        return;
-    }
-    if (size > kHeldBytes - stream.held_used) {
-        writeHeld(stream);
-        if (size >= kHeldBytes) {
-            writeOut(stream, data, size);
-            return;
-        }
-    }
-    std::memcpy(stream.held.get() + stream.held_used, data, size);
-    stream.held_used += size;
-}
-
-void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
-    writeBytes(*static_cast<PngStream*>(png_get_io_ptr(png)), data, size);
-}
-
-// Held bytes go out when the image ends.
-void onPngFlush(png_structp) {}
-
-bool guardedWriteHeader(png_structp png, png_infop info, std::uint32_t width,
-                        std::uint32_t height) {
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return false;
-    }
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    return true;
-}
-
-bool guardedWriteChunk(png_structp png, const char* type, const std::uint8_t* data,
-                       std::size_t size) {
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return false;
-    }
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>(type), data, size);
-    return true;
-}
-
-// Writes one IDAT chunk of at most kIdatBytes as libpng's png_write_chunk would: length, type,
-// data and the CRC of type and data. A tall picture holds hundreds of megabytes of IDAT, and
-// ISA-L's CRC, folded with carry-less multiplies, is several times as fast as zlib's tables
-// that libpng would use.
-void writeIdatChunk(PngStream& stream, const std::uint8_t* data, std::size_t size) {
-    const auto length = static_cast<std::uint32_t>(size);
-    const std::uint8_t head[8] = {static_cast<std::uint8_t>(length >> 24),
-                                  static_cast<std::uint8_t>(length >> 16),
-                                  static_cast<std::uint8_t>(length >> 8),
-                                  static_cast<std::uint8_t>(length),
-                                  'I',
-                                  'D',
-                                  'A',
-                                  'T'};
-    const std::uint32_t crc = crc32_gzip_refl(crc32_gzip_refl(0, head + 4, 4), data, size);
-    const std::uint8_t tail[4] = {
-        static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
-        static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
-    writeBytes(stream, head, sizeof head);
-    writeBytes(stream, data, size);
-    writeBytes(stream, tail, sizeof tail);
-}
-
-// Writes out complete IDAT chunks, and with `everything` the rest as well.
-void flushIdat(PngStream& stream, bool everything) {
-    std::size_t sent = 0;
-    while (stream.error.empty() &&
-           (stream.idat.size() - sent >= kIdatBytes || (everything && sent < stream.idat.size()))) {
-        const std::size_t size = std::min(kIdatBytes, stream.idat.size() - sent);
-        writeIdatChunk(stream, stream.idat.data() + sent, size);
-        sent += size;
-    }
-    stream.idat.erase(stream.idat.begin(), stream.idat.begin() + static_cast<std::ptrdiff_t>(sent));
 }
 
 // Deflates the filtered rows in stream.filtered into `out`, ending with `flush`: Z_FULL_FLUSH
@@ -263,8 +139,8 @@ void PngStreamDeleter::operator()(PngStream* stream) const {
         deflateEnd(&stream->deflater);
     }
     png_destroy_write_struct(&stream->png, &stream->info);
-    if (stream->fd >= 0) {
-        ::close(stream->fd);
+    if (stream->output.fd >= 0) {
+        ::close(stream->output.fd);
     }
     delete stream;
 }
@@ -272,20 +148,13 @@ void PngStreamDeleter::operator()(PngStream* stream) const {
 PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::uint32_t height,
                            std::string& error, const PngCompression& compression) {
     PngStreamPtr stream(new PngStream{});
-    stream->path = path;
+    stream->output.path = path;
     stream->width = width;
     stream->height = height;
-    stream->png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, stream.get(), onPngError, onPngWarning);
-    if (stream->png != nullptr) {
-        stream->info = png_create_info_struct(stream->png);
-    }
-    if (stream->info == nullptr) {
+    if (!startLibpng(stream->output, stream->png, stream->info)) {
         error = "cannot encode " + path + ": out of memory";
         return nullptr;
     }
-    png_set_write_fn(stream->png, stream.get(), onPngWrite, onPngFlush);
-    png_set_user_limits(stream->png, kLargestDimension, kLargestDimension);
     stream->library = compression.library;
     if (compression.library == DeflateLibrary::kIsal) {
         // Raw deflate as below; the level's working memory is the caller's.
@@ -324,11 +193,11 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
 
     // The header is held in memory, so a picture libpng refuses leaves no file behind.
     if (!guardedWriteHeader(stream->png, stream->info, width, height)) {
-        error = stream->error;
+        error = stream->output.error;
         return nullptr;
     }
-    stream->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (stream->fd < 0) {
+    stream->output.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stream->output.fd < 0) {
         const int open_error = errno;
         error = "cannot create " + path + ": " + describeOsError(open_error);
         return nullptr;
@@ -341,7 +210,7 @@ namespace {
 // `known_repeat`: the caller knows these rows equal the run before, if that run had as many.
 bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count,
                bool known_repeat) {
-    if (!stream.error.empty()) {
+    if (!stream.output.error.empty()) {
         return false;
     }
     if (row_count > stream.height - stream.rows_written) {
@@ -377,9 +246,9 @@ bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_cou
     }
     stream.adler =
         adler32_combine64(stream.adler, stream.last_adler, static_cast<z_off64_t>(filtered_bytes));
-    flushIdat(stream, false);
+    flushIdat(stream.output, stream.idat, false);
     stream.rows_written += row_count;
-    return stream.error.empty();
+    return stream.output.error.empty();
 }
 
 }  // namespace
@@ -393,10 +262,10 @@ bool writeRepeatedPngRows(PngStream& stream, const std::uint8_t* rgb, std::uint3
 }
 
 bool finishPngStream(PngStream& stream) {
-    if (!stream.error.empty()) {
+    if (!stream.output.error.empty()) {
         return false;
     }
-    if (stream.fd < 0) {
+    if (stream.output.fd < 0) {
         recordFailure(stream, "write", "the picture was already finished");
         return false;
     }
@@ -416,22 +285,22 @@ bool finishPngStream(PngStream& stream) {
     for (const int shift : {24, 16, 8, 0}) {
         stream.idat.push_back(static_cast<std::uint8_t>(stream.adler >> shift));
     }
-    flushIdat(stream, true);
-    if (!stream.error.empty() || !guardedWriteChunk(stream.png, "IEND", nullptr, 0) ||
-        !stream.error.empty()) {
+    flushIdat(stream.output, stream.idat, true);
+    if (!stream.output.error.empty() || !guardedWriteChunk(stream.png, "IEND", nullptr, 0) ||
+        !stream.output.error.empty()) {
         return false;
     }
-    writeHeld(stream);
-    const int fd = stream.fd;
-    stream.fd = -1;
+    writeHeldPngBytes(stream.output);
+    const int fd = stream.output.fd;
+    stream.output.fd = -1;
     if (::close(fd) != 0) {
         recordFailure(stream, "write", describeOsError(errno));
     }
-    return stream.error.empty();
+    return stream.output.error.empty();
 }
 
 const std::string& pngStreamError(const PngStream& stream) {
-    return stream.error;
+    return stream.output.error;
 }
 
 std::uint32_t pngStreamRowsWritten(const PngStream& stream) {
