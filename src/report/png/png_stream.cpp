@@ -12,6 +12,7 @@
 
 #include "common/os_error.h"
 #include "report/png/idat_writer.h"
+#include "report/png/isal_run_deflater.h"
 #include "report/png/libpng_glue.h"
 #include "report/png/png_output.h"
 
@@ -29,11 +30,7 @@ struct PngStream {
     png_infop info = nullptr;
     std::uint32_t rows_written = 0;
 
-    DeflateLibrary library = DeflateLibrary::kZlib;
-    z_stream deflater{};
-    bool deflater_ready = false;
-    isal_zstream isal{};
-    std::vector<std::uint8_t> isal_level_buffer;
+    RunDeflater deflater;
     uLong adler = adler32(0, nullptr, 0);  // of every filtered row so far
     std::vector<std::uint8_t> idat;        // compressed bytes not yet in a chunk
     std::vector<std::uint8_t> filtered;    // scratch: one run's rows with their filter bytes
@@ -54,89 +51,26 @@ void recordPngError(PngStream& stream, const char* message) {
     recordFailure(stream, "encode", message);
 }
 
-// Deflates the filtered rows in stream.filtered into `out`, ending with `flush`: Z_FULL_FLUSH
-// leaves the bytes standing alone, Z_FINISH ends the deflate data.
-bool deflateRun(PngStream& stream, int flush, std::vector<std::uint8_t>& out) {
-    constexpr std::size_t kLargestSlice = std::size_t{1} << 30;  // avail_in is 32 bits wide
-    z_stream& deflater = stream.deflater;
-    out.clear();
-    std::size_t fed = 0;
-    int status = Z_OK;
-    do {
-        if (deflater.avail_in == 0) {
-            const std::size_t slice = std::min(kLargestSlice, stream.filtered.size() - fed);
-            deflater.next_in = stream.filtered.data() + fed;
-            deflater.avail_in = static_cast<uInt>(slice);
-            fed += slice;
-        }
-        const int slice_flush = fed == stream.filtered.size() ? flush : Z_NO_FLUSH;
-        const std::size_t used = out.size();
-        out.resize(used + std::max<std::size_t>(deflater.avail_in / 2, 1 << 16));
-        deflater.next_out = out.data() + used;
-        deflater.avail_out = static_cast<uInt>(out.size() - used);
-        status = deflate(&deflater, slice_flush);
-        out.resize(out.size() - deflater.avail_out);
-    } while (status == Z_OK &&
-             (deflater.avail_in > 0 || fed < stream.filtered.size() || deflater.avail_out == 0));
-    if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
-        recordPngError(stream, deflater.msg != nullptr ? deflater.msg : "deflate failed");
+// Deflates the filtered rows in stream.filtered into `out`: see RunDeflater.
+bool deflateRun(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
+    const char* failure = stream.deflater.deflate_run(stream.deflater.state, stream.filtered.data(),
+                                                      stream.filtered.size(), finish, out);
+    if (failure != nullptr) {
+        recordPngError(stream, failure);
         return false;
     }
     return true;
 }
 
-// The same with ISA-L: a full flush, or with `finish` the final block.
-bool deflateRunIsal(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
-    constexpr std::size_t kLargestSlice = std::size_t{1} << 30;  // avail_in is 32 bits wide
-    isal_zstream& deflater = stream.isal;
-    out.clear();
-    std::size_t fed = 0;
-    deflater.flush = FULL_FLUSH;
-    do {
-        if (deflater.avail_in == 0) {
-            const std::size_t slice = std::min(kLargestSlice, stream.filtered.size() - fed);
-            deflater.next_in = stream.filtered.data() + fed;
-            deflater.avail_in = static_cast<std::uint32_t>(slice);
-            fed += slice;
-        }
-        deflater.end_of_stream = finish && fed == stream.filtered.size() ? 1 : 0;
-        const std::size_t used = out.size();
-        out.resize(used + std::max<std::size_t>(deflater.avail_in / 2, 1 << 16));
-        deflater.next_out = out.data() + used;
-        deflater.avail_out = static_cast<std::uint32_t>(out.size() - used);
-        const int status = isal_deflate(&deflater);
-        out.resize(out.size() - deflater.avail_out);
-        if (status != COMP_OK) {
-            recordPngError(stream, "ISA-L's deflate failed");
-            return false;
-        }
-    } while (deflater.avail_in > 0 || fed < stream.filtered.size() || deflater.avail_out == 0);
-    return true;
-}
-
-bool deflateRunWith(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
-    if (stream.library == DeflateLibrary::kIsal) {
-        return deflateRunIsal(stream, finish, out);
-    }
-    return deflateRun(stream, finish ? Z_FINISH : Z_FULL_FLUSH, out);
-}
-
-uLong adlerOf(const PngStream& stream, const std::vector<std::uint8_t>& bytes) {
-    if (stream.library == DeflateLibrary::kIsal) {
-        return isal_adler32(1, bytes.data(), bytes.size());
-    }
-    return adler32_z(adler32(0, nullptr, 0), bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 PngCompression graphPngCompression() {
-    return {1, Z_DEFAULT_STRATEGY, 7, DeflateLibrary::kIsal};
+    return {1, 0, 0, startIsalRunDeflater};
 }
 
 void PngStreamDeleter::operator()(PngStream* stream) const {
-    if (stream->deflater_ready) {
-        deflateEnd(&stream->deflater);
+    if (stream->deflater.end != nullptr) {
+        stream->deflater.end(stream->deflater.state);
     }
     png_destroy_write_struct(&stream->png, &stream->info);
     if (stream->output.fd >= 0) {
@@ -155,38 +89,15 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
         error = "cannot encode " + path + ": out of memory";
         return nullptr;
     }
-    stream->library = compression.library;
-    if (compression.library == DeflateLibrary::kIsal) {
-        // Raw deflate as below; the level's working memory is the caller's.
-        isal_deflate_init(&stream->isal);
-        stream->isal.level = static_cast<std::uint32_t>(compression.level);
-        const std::size_t level_bytes[] = {0, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
-                                           ISAL_DEF_LVL3_DEFAULT};
-        if (compression.level < 0 || compression.level > ISAL_DEF_MAX_LEVEL) {
-            error = "cannot encode " + path + ": ISA-L has no deflate level " +
-                    std::to_string(compression.level);
-            return nullptr;
-        }
-        stream->isal_level_buffer.resize(level_bytes[compression.level]);
-        stream->isal.level_buf = stream->isal_level_buffer.data();
-        stream->isal.level_buf_size = static_cast<std::uint32_t>(stream->isal_level_buffer.size());
+    std::string reason;
+    if (!compression.start(compression, stream->deflater, reason)) {
+        error = "cannot encode " + path + ": " + reason;
+        return nullptr;
     }
-
-    // Raw deflate (negative window bits): the zlib header and checksum are added here, since
-    // runs that repeat are never fed to zlib again.
-    if (compression.library == DeflateLibrary::kZlib) {
-        if (deflateInit2(&stream->deflater, compression.level, Z_DEFLATED, -15,
-                         compression.mem_level, compression.strategy) != Z_OK) {
-            error = "cannot encode " + path + ": cannot start zlib";
-            return nullptr;
-        }
-        stream->deflater_ready = true;
-    }
-    const unsigned level_flags =
-        compression.strategy >= Z_HUFFMAN_ONLY || compression.level < 2
-            ? 0
-            : (compression.level < 6 ? 1 : (compression.level == 6 ? 2 : 3));
-    unsigned header = ((Z_DEFLATED + ((15 - 8) << 4)) << 8) | (level_flags << 6);
+    // The zlib header and checksum are added here rather than by the deflater, since runs that
+    // repeat are never deflated again. The header names deflate with a 32 KiB window and the
+    // deflater's FLEVEL, and is made a multiple of 31 as the format asks.
+    unsigned header = ((Z_DEFLATED + ((15 - 8) << 4)) << 8) | (stream->deflater.level_flags << 6);
     header += 31 - header % 31;
     stream->idat = {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
     stream->idat.reserve(2 * kIdatBytes);
@@ -236,11 +147,11 @@ bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_cou
             std::memcpy(out, rgb + row * row_bytes, row_bytes);
             out += row_bytes;
         }
-        if (!deflateRunWith(stream, false, stream.last_compressed)) {
+        if (!deflateRun(stream, false, stream.last_compressed)) {
             return false;
         }
         stream.last_rgb.assign(rgb, rgb + run_bytes);
-        stream.last_adler = adlerOf(stream, stream.filtered);
+        stream.last_adler = isal_adler32(1, stream.filtered.data(), stream.filtered.size());
         stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
                            stream.last_compressed.end());
     }
@@ -278,7 +189,7 @@ bool finishPngStream(PngStream& stream) {
     // An empty final block ends the deflate data; the Adler-32 ends the zlib stream.
     stream.filtered.clear();
     std::vector<std::uint8_t> ending;
-    if (!deflateRunWith(stream, true, ending)) {
+    if (!deflateRun(stream, true, ending)) {
         return false;
     }
     stream.idat.insert(stream.idat.end(), ending.begin(), ending.end());

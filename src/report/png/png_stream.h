@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "report/png/run_deflater.h"
+
 namespace loopfinder {
 
 // graph.png can be 5 million rows tall, far more than fits in memory at once, so it is
@@ -14,19 +16,6 @@ namespace loopfinder {
 // like the line above it within the picture's width, the blank bands at the end) is written
 // by copying those bytes, and the stream's checksum is carried over with adler32_combine.
 // libpng writes the header and the chunks.
-
-// Which library deflates the runs: zlib, or Intel's ISA-L, whose igzip writes plain deflate
-// data too, with hand-vectorised matching and checksums.
-enum class DeflateLibrary { kZlib, kIsal };
-
-// How the rows are deflated; the values are zlib's own constants. Rows are not filtered.
-// With ISA-L only the level counts, 0 to 3.
-struct PngCompression {
-    int level;      // zlib level
-    int strategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
-    int mem_level;  // zlib memLevel, 1 to 9: sizes the hash table and the longest block
-    DeflateLibrary library = DeflateLibrary::kZlib;
-};
 
 // What graph.png is written with, measured by png_stream_benchmark on a 10 000-line report:
 // zlib's fastest level finds a background row again one row back and a glyph again wherever

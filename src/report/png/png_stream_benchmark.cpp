@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "report/png/isal_run_deflater.h"
 #include "report/png/png_stream.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
+#include "support/zlib_run_deflater.h"
 
 // The picture of a 10 000-loop report, encoded with each candidate compression: 800 × 400 940
 // rows, 962 MB of raw RGB. Rows are synthesised to look like the real drawing to deflate: a graph
@@ -193,14 +195,14 @@ void BM_EncodeReportPicture(benchmark::State& state, PngCompression compression,
     }
 }
 
-#define ENCODE_CANDIDATE(name, level, strategy, mem_level)               \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,               \
-                      PngCompression{level, strategy, mem_level}, true)  \
-        ->Unit(benchmark::kMillisecond)                                  \
-        ->UseRealTime();                                                 \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,               \
-                      PngCompression{level, strategy, mem_level}, false) \
-        ->Unit(benchmark::kMillisecond)                                  \
+#define ENCODE_CANDIDATE(name, level, strategy, mem_level)                                     \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                                     \
+                      PngCompression{level, strategy, mem_level, startZlibRunDeflater}, true)  \
+        ->Unit(benchmark::kMillisecond)                                                        \
+        ->UseRealTime();                                                                       \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                                     \
+                      PngCompression{level, strategy, mem_level, startZlibRunDeflater}, false) \
+        ->Unit(benchmark::kMillisecond)                                                        \
         ->UseRealTime()
 
 // Every line differs from the one above it: nothing is written again.
@@ -211,14 +213,14 @@ ENCODE_CANDIDATE(level1_mem7, 1, Z_DEFAULT_STRATEGY, 7);
 ENCODE_CANDIDATE(level1_fixed, 1, Z_FIXED, 7);
 ENCODE_CANDIDATE(rle, 1, Z_RLE, 8);
 
-#define ENCODE_ISAL_CANDIDATE(name, level)                                       \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                       \
-                      PngCompression{level, 0, 0, DeflateLibrary::kIsal}, true)  \
-        ->Unit(benchmark::kMillisecond)                                          \
-        ->UseRealTime();                                                         \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                       \
-                      PngCompression{level, 0, 0, DeflateLibrary::kIsal}, false) \
-        ->Unit(benchmark::kMillisecond)                                          \
+#define ENCODE_ISAL_CANDIDATE(name, level)                                      \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                      \
+                      PngCompression{level, 0, 0, startIsalRunDeflater}, true)  \
+        ->Unit(benchmark::kMillisecond)                                         \
+        ->UseRealTime();                                                        \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                      \
+                      PngCompression{level, 0, 0, startIsalRunDeflater}, false) \
+        ->Unit(benchmark::kMillisecond)                                         \
         ->UseRealTime()
 
 ENCODE_ISAL_CANDIDATE(isal_level1, 1);
