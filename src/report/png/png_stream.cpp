@@ -18,7 +18,7 @@
 
 // The image data is one zlib stream, assembled here from raw deflate runs: the two header
 // bytes, the runs, an empty final block and the Adler-32 of all the filtered rows. It goes
-// out in IDAT chunks written here, CRC and all; libpng writes the other chunks.
+// out in IDAT chunks that idat_writer writes, CRC and all; libpng writes the other chunks.
 
 namespace loopfinder {
 
@@ -43,20 +43,12 @@ struct PngStream {
 
 namespace {
 
-void recordFailure(PngStream& stream, const char* action, const std::string& reason) {
-    recordPngFailure(stream.output, action, reason);
-}
-
-void recordPngError(PngStream& stream, const char* message) {
-    recordFailure(stream, "encode", message);
-}
-
 // Deflates the filtered rows in stream.filtered into `out`: see RunDeflater.
 bool deflateRun(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
     const char* failure = stream.deflater.deflate_run(stream.deflater.state, stream.filtered.data(),
                                                       stream.filtered.size(), finish, out);
     if (failure != nullptr) {
-        recordPngError(stream, failure);
+        recordPngFailure(stream.output, "encode", failure);
         return false;
     }
     return true;
@@ -125,9 +117,9 @@ bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_cou
         return false;
     }
     if (row_count > stream.height - stream.rows_written) {
-        recordFailure(stream, "encode",
-                      std::to_string(stream.rows_written + std::uint64_t{row_count}) +
-                          " rows given for a picture of " + std::to_string(stream.height));
+        recordPngFailure(stream.output, "encode",
+                         std::to_string(stream.rows_written + std::uint64_t{row_count}) +
+                             " rows given for a picture of " + std::to_string(stream.height));
         return false;
     }
     const std::size_t row_bytes = std::size_t{stream.width} * 3;
@@ -177,13 +169,13 @@ bool finishPngStream(PngStream& stream) {
         return false;
     }
     if (stream.output.fd < 0) {
-        recordFailure(stream, "write", "the picture was already finished");
+        recordPngFailure(stream.output, "write", "the picture was already finished");
         return false;
     }
     if (stream.rows_written != stream.height) {
-        recordFailure(stream, "encode",
-                      "only " + std::to_string(stream.rows_written) + " of " +
-                          std::to_string(stream.height) + " rows were given");
+        recordPngFailure(stream.output, "encode",
+                         "only " + std::to_string(stream.rows_written) + " of " +
+                             std::to_string(stream.height) + " rows were given");
         return false;
     }
     // An empty final block ends the deflate data; the Adler-32 ends the zlib stream.
@@ -205,7 +197,7 @@ bool finishPngStream(PngStream& stream) {
     const int fd = stream.output.fd;
     stream.output.fd = -1;
     if (::close(fd) != 0) {
-        recordFailure(stream, "write", describeOsError(errno));
+        recordPngFailure(stream.output, "write", describeOsError(errno));
     }
     return stream.output.error.empty();
 }
