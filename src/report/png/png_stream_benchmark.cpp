@@ -205,7 +205,9 @@ void BM_EncodeReportPicture(benchmark::State& state, PngCompression compression,
         ->Unit(benchmark::kMillisecond)                                                        \
         ->UseRealTime()
 
-// Every line differs from the one above it: nothing is written again.
+// zlib, the tests' reference: its default level, then its fastest with the default hash table
+// (memLevel 8), one half or one quarter its size, fixed Huffman codes and runs only. Every line
+// differs from the one above it: nothing is written again.
 ENCODE_CANDIDATE(level6, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, 8);
 ENCODE_CANDIDATE(level1, 1, Z_DEFAULT_STRATEGY, 8);
 ENCODE_CANDIDATE(level1_mem6, 1, Z_DEFAULT_STRATEGY, 6);
@@ -223,6 +225,7 @@ ENCODE_CANDIDATE(rle, 1, Z_RLE, 8);
         ->Unit(benchmark::kMillisecond)                                         \
         ->UseRealTime()
 
+// ISA-L, which writes graph.png (graphPngCompression).
 ENCODE_ISAL_CANDIDATE(isal_level1, 1);
 ENCODE_ISAL_CANDIDATE(isal_level2, 2);
 
