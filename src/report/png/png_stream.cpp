@@ -143,6 +143,7 @@ bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_cou
             return false;
         }
         stream.last_rgb.assign(rgb, rgb + run_bytes);
+        // ISA-L's Adler-32 is vectorised; it serves whichever deflater made the bytes.
         stream.last_adler = isal_adler32(1, stream.filtered.data(), stream.filtered.size());
         stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
                            stream.last_compressed.end());
