@@ -9,7 +9,6 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -20,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "report/png/isal_run_deflater.h"
 #include "report/png/png_stream.h"
 #include "support/png_image.h"
+#include "support/zlib_run_deflater.h"
 
 namespace {
 
@@ -149,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool isal = recipe.next() % 2 == 0;
     const PngCompression compression =
         isal ? PngCompression{static_cast<int>(recipe.next() % 4), 0, 8,
-                              loopfinder::DeflateLibrary::kIsal}
-             : PngCompression{static_cast<int>(recipe.next() % 10),
-                              static_cast<int>(recipe.next() % 5),
-                              static_cast<int>(1 + recipe.next() % 9)};
+                              loopfinder::startIsalRunDeflater}
+             : PngCompression{
+                   static_cast<int>(recipe.next() % 10), static_cast<int>(recipe.next() % 5),
+                   static_cast<int>(1 + recipe.next() % 9), loopfinder::startZlibRunDeflater};
     const std::vector<Band> bands = bandsOf(recipe, width);
     std::vector<std::uint8_t> picture;
     for (const Band& band : bands) {

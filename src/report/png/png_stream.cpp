@@ -1,7 +1,6 @@
 #include "report/png/png_stream.h"
 
 #include <fcntl.h>
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <unistd.h>
@@ -11,51 +10,27 @@
 #include <cstring>
 #include <vector>
 
-#include "common/fd_write.h"
 #include "common/os_error.h"
+#include "report/png/idat_writer.h"
+#include "report/png/isal_run_deflater.h"
+#include "report/png/libpng_glue.h"
+#include "report/png/png_output.h"
 
-// libpng reports its own errors by longjmp. Every setjmp below sits in a small function
-// whose frame holds no object with a destructor, and the error callback builds its message
-// in a function that has returned before the jump, so no C++ object is ever jumped over.
-// Failed writes to the file never jump: the write callback records the first failure and
-// lets libpng carry on into nothing, and every later call returns at once.
-//
 // The image data is one zlib stream, assembled here from raw deflate runs: the two header
 // bytes, the runs, an empty final block and the Adler-32 of all the filtered rows. It goes
-// out in IDAT chunks written here, CRC and all; libpng writes the other chunks.
+// out in IDAT chunks that idat_writer writes, CRC and all; libpng writes the other chunks.
 
 namespace loopfinder {
 
-namespace {
-
-// One IDAT chunk per this many compressed bytes, handed to the file in one write.
-constexpr std::size_t kIdatBytes = 1 << 20;
-// libpng also writes pieces of a few bytes (chunk lengths, types and CRCs); those are
-// gathered here and go out with the next large write.
-constexpr std::size_t kHeldBytes = 64 << 10;
-// libpng refuses pictures over a million rows unless told otherwise; the PNG format
-// allows 2^31 - 1.
-constexpr png_uint_32 kLargestDimension = 0x7fffffff;
-
-}  // namespace
-
 struct PngStream {
-    std::string path;
+    PngOutput output;  // the path, the file and the first failure
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    int fd = -1;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::string error;
     std::uint32_t rows_written = 0;
-    std::unique_ptr<std::uint8_t[]> held = std::make_unique<std::uint8_t[]>(kHeldBytes);
-    std::size_t held_used = 0;
 
-    DeflateLibrary library = DeflateLibrary::kZlib;
-    z_stream deflater{};
-    bool deflater_ready = false;
-    isal_zstream isal{};
-    std::vector<std::uint8_t> isal_level_buffer;
+    RunDeflater deflater;
     uLong adler = adler32(0, nullptr, 0);  // of every filtered row so far
     std::vector<std::uint8_t> idat;        // compressed bytes not yet in a chunk
     std::vector<std::uint8_t> filtered;    // scratch: one run's rows with their filter bytes
@@ -68,203 +43,30 @@ struct PngStream {
 
 namespace {
 
-void recordFailure(PngStream& stream, const char* action, const std::string& reason) {
-    if (stream.error.empty()) {
-        stream.error = std::string("cannot ") + action + " " + stream.path + ": " + reason;
-    }
-}
-
-void recordPngError(PngStream& stream, const char* message) {
-    recordFailure(stream, "encode", message);
-}
-
-[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
-    recordPngError(*static_cast<PngStream*>(png_get_error_ptr(png)), message);
-    png_longjmp(png, 1);
-}
-
-// Nothing the encoder warns about concerns the picture, and stderr belongs to the program.
-void onPngWarning(png_structp, png_const_charp) {}
-
-void writeOut(PngStream& stream, const std::uint8_t* data, std::size_t size) {
-    const int error = writeAll(stream.fd, data, size);
-    if (error == kWriteMadeNoProgress) {
-        recordFailure(stream, "write", "the write made no progress");
-    } else if (error != 0) {
-        recordFailure(stream, "write", describeOsError(error));
-    }
-}
-
-void writeHeld(PngStream& stream) {
-    writeOut(stream, stream.held.get(), stream.held_used);
-    stream.held_used = 0;
-}
-
-// Hands bytes to the file in order, small pieces gathered first.
-void writeBytes(PngStream& stream, const std::uint8_t* data, std::size_t size) {
-    if (!stream.error.empty()) {
-        return;
-    }
-    if (size > kHeldBytes - stream.held_used) {
-        writeHeld(stream);
-        if (size >= kHeldBytes) {
-            writeOut(stream, data, size);
-            return;
-        }
-    }
-    std::memcpy(stream.held.get() + stream.held_used, data, size);
-    stream.held_used += size;
-}
-
-void onPngWrite(png_structp png, png_bytep data, std::size_t size) {
-    writeBytes(*static_cast<PngStream*>(png_get_io_ptr(png)), data, size);
-}
-
-// Held bytes go out when the image ends.
-void onPngFlush(png_structp) {}
-
-bool guardedWriteHeader(png_structp png, png_infop info, std::uint32_t width,
-                        std::uint32_t height) {
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return false;
-    }
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    return true;
-}
-
-bool guardedWriteChunk(png_structp png, const char* type, const std::uint8_t* data,
-                       std::size_t size) {
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return false;
-    }
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>(type), data, size);
-    return true;
-}
-
-// Writes one IDAT chunk of at most kIdatBytes as libpng's png_write_chunk would: length, type,
-// data and the CRC of type and data. A tall picture holds hundreds of megabytes of IDAT, and
-// ISA-L's CRC, folded with carry-less multiplies, is several times as fast as zlib's tables
-// that libpng would use.
-void writeIdatChunk(PngStream& stream, const std::uint8_t* data, std::size_t size) {
-    const auto length = static_cast<std::uint32_t>(size);
-    const std::uint8_t head[8] = {static_cast<std::uint8_t>(length >> 24),
-                                  static_cast<std::uint8_t>(length >> 16),
-                                  static_cast<std::uint8_t>(length >> 8),
-                                  static_cast<std::uint8_t>(length),
-                                  'I',
-                                  'D',
-                                  'A',
-                                  'T'};
-    const std::uint32_t crc = crc32_gzip_refl(crc32_gzip_refl(0, head + 4, 4), data, size);
-    const std::uint8_t tail[4] = {
-        static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
-        static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
-    writeBytes(stream, head, sizeof head);
-    writeBytes(stream, data, size);
-    writeBytes(stream, tail, sizeof tail);
-}
-
-// Writes out complete IDAT chunks, and with `everything` the rest as well.
-void flushIdat(PngStream& stream, bool everything) {
-    std::size_t sent = 0;
-    while (stream.error.empty() &&
-           (stream.idat.size() - sent >= kIdatBytes || (everything && sent < stream.idat.size()))) {
-        const std::size_t size = std::min(kIdatBytes, stream.idat.size() - sent);
-        writeIdatChunk(stream, stream.idat.data() + sent, size);
-        sent += size;
-    }
-    stream.idat.erase(stream.idat.begin(), stream.idat.begin() + static_cast<std::ptrdiff_t>(sent));
-}
-
-// Deflates the filtered rows in stream.filtered into `out`, ending with `flush`: Z_FULL_FLUSH
-// leaves the bytes standing alone, Z_FINISH ends the deflate data.
-bool deflateRun(PngStream& stream, int flush, std::vector<std::uint8_t>& out) {
-    constexpr std::size_t kLargestSlice = std::size_t{1} << 30;  // avail_in is 32 bits wide
-    z_stream& deflater = stream.deflater;
-    out.clear();
-    std::size_t fed = 0;
-    int status = Z_OK;
-    do {
-        if (deflater.avail_in == 0) {
-            const std::size_t slice = std::min(kLargestSlice, stream.filtered.size() - fed);
-            deflater.next_in = stream.filtered.data() + fed;
-            deflater.avail_in = static_cast<uInt>(slice);
-            fed += slice;
-        }
-        const int slice_flush = fed == stream.filtered.size() ? flush : Z_NO_FLUSH;
-        const std::size_t used = out.size();
-        out.resize(used + std::max<std::size_t>(deflater.avail_in / 2, 1 << 16));
-        deflater.next_out = out.data() + used;
-        deflater.avail_out = static_cast<uInt>(out.size() - used);
-        status = deflate(&deflater, slice_flush);
-        out.resize(out.size() - deflater.avail_out);
-    } while (status == Z_OK &&
-             (deflater.avail_in > 0 || fed < stream.filtered.size() || deflater.avail_out == 0));
-    if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
-        recordPngError(stream, deflater.msg != nullptr ? deflater.msg : "deflate failed");
+// Deflates the filtered rows in stream.filtered into `out`: see RunDeflater.
+bool deflateRun(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
+    const char* failure = stream.deflater.deflate_run(stream.deflater.state, stream.filtered.data(),
+                                                      stream.filtered.size(), finish, out);
+    if (failure != nullptr) {
+        recordPngFailure(stream.output, "encode", failure);
         return false;
     }
     return true;
-}
-
-// The same with ISA-L: a full flush, or with `finish` the final block.
-bool deflateRunIsal(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
-    constexpr std::size_t kLargestSlice = std::size_t{1} << 30;  // avail_in is 32 bits wide
-    isal_zstream& deflater = stream.isal;
-    out.clear();
-    std::size_t fed = 0;
-    deflater.flush = FULL_FLUSH;
-    do {
-        if (deflater.avail_in == 0) {
-            const std::size_t slice = std::min(kLargestSlice, stream.filtered.size() - fed);
-            deflater.next_in = stream.filtered.data() + fed;
-            deflater.avail_in = static_cast<std::uint32_t>(slice);
-            fed += slice;
-        }
-        deflater.end_of_stream = finish && fed == stream.filtered.size() ? 1 : 0;
-        const std::size_t used = out.size();
-        out.resize(used + std::max<std::size_t>(deflater.avail_in / 2, 1 << 16));
-        deflater.next_out = out.data() + used;
-        deflater.avail_out = static_cast<std::uint32_t>(out.size() - used);
-        const int status = isal_deflate(&deflater);
-        out.resize(out.size() - deflater.avail_out);
-        if (status != COMP_OK) {
-            recordPngError(stream, "ISA-L's deflate failed");
-            return false;
-        }
-    } while (deflater.avail_in > 0 || fed < stream.filtered.size() || deflater.avail_out == 0);
-    return true;
-}
-
-bool deflateRunWith(PngStream& stream, bool finish, std::vector<std::uint8_t>& out) {
-    if (stream.library == DeflateLibrary::kIsal) {
-        return deflateRunIsal(stream, finish, out);
-    }
-    return deflateRun(stream, finish ? Z_FINISH : Z_FULL_FLUSH, out);
-}
-
-uLong adlerOf(const PngStream& stream, const std::vector<std::uint8_t>& bytes) {
-    if (stream.library == DeflateLibrary::kIsal) {
-        return isal_adler32(1, bytes.data(), bytes.size());
-    }
-    return adler32_z(adler32(0, nullptr, 0), bytes.data(), bytes.size());
 }
 
 }  // namespace
 
 PngCompression graphPngCompression() {
-    return {1, Z_DEFAULT_STRATEGY, 7, DeflateLibrary::kIsal};
+    return {1, 0, 0, startIsalRunDeflater};
 }
 
 void PngStreamDeleter::operator()(PngStream* stream) const {
-    if (stream->deflater_ready) {
-        deflateEnd(&stream->deflater);
+    if (stream->deflater.end != nullptr) {
+        stream->deflater.end(stream->deflater.state);
     }
     png_destroy_write_struct(&stream->png, &stream->info);
-    if (stream->fd >= 0) {
-        ::close(stream->fd);
+    if (stream->output.fd >= 0) {
+        ::close(stream->output.fd);
     }
     delete stream;
 }
@@ -272,63 +74,33 @@ void PngStreamDeleter::operator()(PngStream* stream) const {
 PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::uint32_t height,
                            std::string& error, const PngCompression& compression) {
     PngStreamPtr stream(new PngStream{});
-    stream->path = path;
+    stream->output.path = path;
     stream->width = width;
     stream->height = height;
-    stream->png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, stream.get(), onPngError, onPngWarning);
-    if (stream->png != nullptr) {
-        stream->info = png_create_info_struct(stream->png);
-    }
-    if (stream->info == nullptr) {
+    if (!startLibpng(stream->output, stream->png, stream->info)) {
         error = "cannot encode " + path + ": out of memory";
         return nullptr;
     }
-    png_set_write_fn(stream->png, stream.get(), onPngWrite, onPngFlush);
-    png_set_user_limits(stream->png, kLargestDimension, kLargestDimension);
-    stream->library = compression.library;
-    if (compression.library == DeflateLibrary::kIsal) {
-        // Raw deflate as below; the level's working memory is the caller's.
-        isal_deflate_init(&stream->isal);
-        stream->isal.level = static_cast<std::uint32_t>(compression.level);
-        const std::size_t level_bytes[] = {0, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
-                                           ISAL_DEF_LVL3_DEFAULT};
-        if (compression.level < 0 || compression.level > ISAL_DEF_MAX_LEVEL) {
-            error = "cannot encode " + path + ": ISA-L has no deflate level " +
-                    std::to_string(compression.level);
-            return nullptr;
-        }
-        stream->isal_level_buffer.resize(level_bytes[compression.level]);
-        stream->isal.level_buf = stream->isal_level_buffer.data();
-        stream->isal.level_buf_size = static_cast<std::uint32_t>(stream->isal_level_buffer.size());
+    std::string reason;
+    if (!compression.start(compression, stream->deflater, reason)) {
+        error = "cannot encode " + path + ": " + reason;
+        return nullptr;
     }
-
-    // Raw deflate (negative window bits): the zlib header and checksum are added here, since
-    // runs that repeat are never fed to zlib again.
-    if (compression.library == DeflateLibrary::kZlib) {
-        if (deflateInit2(&stream->deflater, compression.level, Z_DEFLATED, -15,
-                         compression.mem_level, compression.strategy) != Z_OK) {
-            error = "cannot encode " + path + ": cannot start zlib";
-            return nullptr;
-        }
-        stream->deflater_ready = true;
-    }
-    const unsigned level_flags =
-        compression.strategy >= Z_HUFFMAN_ONLY || compression.level < 2
-            ? 0
-            : (compression.level < 6 ? 1 : (compression.level == 6 ? 2 : 3));
-    unsigned header = ((Z_DEFLATED + ((15 - 8) << 4)) << 8) | (level_flags << 6);
+    // The zlib header and checksum are added here rather than by the deflater, since runs that
+    // repeat are never deflated again. The header names deflate with a 32 KiB window and the
+    // deflater's FLEVEL, and is made a multiple of 31 as the format asks.
+    unsigned header = ((Z_DEFLATED + ((15 - 8) << 4)) << 8) | (stream->deflater.level_flags << 6);
     header += 31 - header % 31;
     stream->idat = {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
     stream->idat.reserve(2 * kIdatBytes);
 
     // The header is held in memory, so a picture libpng refuses leaves no file behind.
     if (!guardedWriteHeader(stream->png, stream->info, width, height)) {
-        error = stream->error;
+        error = stream->output.error;
         return nullptr;
     }
-    stream->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (stream->fd < 0) {
+    stream->output.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stream->output.fd < 0) {
         const int open_error = errno;
         error = "cannot create " + path + ": " + describeOsError(open_error);
         return nullptr;
@@ -341,13 +113,13 @@ namespace {
 // `known_repeat`: the caller knows these rows equal the run before, if that run had as many.
 bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count,
                bool known_repeat) {
-    if (!stream.error.empty()) {
+    if (!stream.output.error.empty()) {
         return false;
     }
     if (row_count > stream.height - stream.rows_written) {
-        recordFailure(stream, "encode",
-                      std::to_string(stream.rows_written + std::uint64_t{row_count}) +
-                          " rows given for a picture of " + std::to_string(stream.height));
+        recordPngFailure(stream.output, "encode",
+                         std::to_string(stream.rows_written + std::uint64_t{row_count}) +
+                             " rows given for a picture of " + std::to_string(stream.height));
         return false;
     }
     const std::size_t row_bytes = std::size_t{stream.width} * 3;
@@ -367,19 +139,20 @@ bool appendRun(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_cou
             std::memcpy(out, rgb + row * row_bytes, row_bytes);
             out += row_bytes;
         }
-        if (!deflateRunWith(stream, false, stream.last_compressed)) {
+        if (!deflateRun(stream, false, stream.last_compressed)) {
             return false;
         }
         stream.last_rgb.assign(rgb, rgb + run_bytes);
-        stream.last_adler = adlerOf(stream, stream.filtered);
+        // ISA-L's Adler-32 is vectorised; it serves whichever deflater made the bytes.
+        stream.last_adler = isal_adler32(1, stream.filtered.data(), stream.filtered.size());
         stream.idat.insert(stream.idat.end(), stream.last_compressed.begin(),
                            stream.last_compressed.end());
     }
     stream.adler =
         adler32_combine64(stream.adler, stream.last_adler, static_cast<z_off64_t>(filtered_bytes));
-    flushIdat(stream, false);
+    flushIdat(stream.output, stream.idat, false);
     stream.rows_written += row_count;
-    return stream.error.empty();
+    return stream.output.error.empty();
 }
 
 }  // namespace
@@ -393,45 +166,45 @@ bool writeRepeatedPngRows(PngStream& stream, const std::uint8_t* rgb, std::uint3
 }
 
 bool finishPngStream(PngStream& stream) {
-    if (!stream.error.empty()) {
+    if (!stream.output.error.empty()) {
         return false;
     }
-    if (stream.fd < 0) {
-        recordFailure(stream, "write", "the picture was already finished");
+    if (stream.output.fd < 0) {
+        recordPngFailure(stream.output, "write", "the picture was already finished");
         return false;
     }
     if (stream.rows_written != stream.height) {
-        recordFailure(stream, "encode",
-                      "only " + std::to_string(stream.rows_written) + " of " +
-                          std::to_string(stream.height) + " rows were given");
+        recordPngFailure(stream.output, "encode",
+                         "only " + std::to_string(stream.rows_written) + " of " +
+                             std::to_string(stream.height) + " rows were given");
         return false;
     }
     // An empty final block ends the deflate data; the Adler-32 ends the zlib stream.
     stream.filtered.clear();
     std::vector<std::uint8_t> ending;
-    if (!deflateRunWith(stream, true, ending)) {
+    if (!deflateRun(stream, true, ending)) {
         return false;
     }
     stream.idat.insert(stream.idat.end(), ending.begin(), ending.end());
     for (const int shift : {24, 16, 8, 0}) {
         stream.idat.push_back(static_cast<std::uint8_t>(stream.adler >> shift));
     }
-    flushIdat(stream, true);
-    if (!stream.error.empty() || !guardedWriteChunk(stream.png, "IEND", nullptr, 0) ||
-        !stream.error.empty()) {
+    flushIdat(stream.output, stream.idat, true);
+    if (!stream.output.error.empty() || !guardedWriteChunk(stream.png, "IEND", nullptr, 0) ||
+        !stream.output.error.empty()) {
         return false;
     }
-    writeHeld(stream);
-    const int fd = stream.fd;
-    stream.fd = -1;
+    writeHeldPngBytes(stream.output);
+    const int fd = stream.output.fd;
+    stream.output.fd = -1;
     if (::close(fd) != 0) {
-        recordFailure(stream, "write", describeOsError(errno));
+        recordPngFailure(stream.output, "write", describeOsError(errno));
     }
-    return stream.error.empty();
+    return stream.output.error.empty();
 }
 
 const std::string& pngStreamError(const PngStream& stream) {
-    return stream.error;
+    return stream.output.error;
 }
 
 std::uint32_t pngStreamRowsWritten(const PngStream& stream) {

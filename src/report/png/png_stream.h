@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "report/png/run_deflater.h"
+
 namespace loopfinder {
 
 // graph.png can be 5 million rows tall, far more than fits in memory at once, so it is
@@ -13,29 +15,15 @@ namespace loopfinder {
 // stand alone in the stream: a run that repeats the one before it (a report line that looks
 // like the line above it within the picture's width, the blank bands at the end) is written
 // by copying those bytes, and the stream's checksum is carried over with adler32_combine.
-// libpng writes the header and the chunks.
+// libpng writes the signature, IHDR and IEND; the stream writes the IDAT chunks itself.
 
-// Which library deflates the runs: zlib, or Intel's ISA-L, whose igzip writes plain deflate
-// data too, with hand-vectorised matching and checksums.
-enum class DeflateLibrary { kZlib, kIsal };
-
-// How the rows are deflated; the values are zlib's own constants. Rows are not filtered.
-// With ISA-L only the level counts, 0 to 3.
-struct PngCompression {
-    int level;      // zlib level
-    int strategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...
-    int mem_level;  // zlib memLevel, 1 to 9: sizes the hash table and the longest block
-    DeflateLibrary library = DeflateLibrary::kZlib;
-};
-
-// What graph.png is written with, measured by png_stream_benchmark on a 10 000-line report:
-// zlib's fastest level finds a background row again one row back and a glyph again wherever
-// it was drawn, so rows need no filter at all; that skips a filter pass and ends up smaller
-// than libpng's defaults at four times their speed. memLevel 7 halves the hash table
-// zlib shifts every 32 KiB; much lower, blocks get so short that building their Huffman
-// trees costs more than the shifting saved. ISA-L's level 1 deflates the same runs three times
-// as fast as that (0.65 s against 2.07 s for the 10 000-line report, into a file 8% larger),
-// and its Adler-32 is vectorised as well; zlib stays as the reference the tests compare with.
+// What graph.png is written with: ISA-L's level 1, rows unfiltered. A fast deflater finds a
+// background row again one row back and a glyph again wherever it was drawn, so rows need no
+// filter, and leaving them unfiltered spares a pass over every byte. png_stream_benchmark on
+// the 10,001-line picture, into a file (BM_EncodeReportPicture, CPU time on a busy 2-core
+// machine): ISA-L's level 1 takes 0.95 s against 3.3 s for zlib's level 1, into a file of
+// 51.0 MB against 47.3 MB; its level 2 takes 1.05 s and saves only 0.2 MB. ISA-L's Adler-32 is
+// vectorised as well. zlib stays as the reference the tests hold ISA-L to.
 PngCompression graphPngCompression();
 
 struct PngStream;

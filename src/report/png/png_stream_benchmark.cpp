@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "report/png/isal_run_deflater.h"
 #include "report/png/png_stream.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
 #include "support/band_pixels.h"
+#include "support/zlib_run_deflater.h"
 
 // The picture of a 10 000-loop report, encoded with each candidate compression: 800 × 400 940
 // rows, 962 MB of raw RGB. Rows are synthesised to look like the real drawing to deflate: a graph
@@ -194,17 +196,19 @@ void BM_EncodeReportPicture(benchmark::State& state, PngCompression compression,
     }
 }
 
-#define ENCODE_CANDIDATE(name, level, strategy, mem_level)               \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,               \
-                      PngCompression{level, strategy, mem_level}, true)  \
-        ->Unit(benchmark::kMillisecond)                                  \
-        ->UseRealTime();                                                 \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,               \
-                      PngCompression{level, strategy, mem_level}, false) \
-        ->Unit(benchmark::kMillisecond)                                  \
+#define ENCODE_CANDIDATE(name, level, strategy, mem_level)                                     \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                                     \
+                      PngCompression{level, strategy, mem_level, startZlibRunDeflater}, true)  \
+        ->Unit(benchmark::kMillisecond)                                                        \
+        ->UseRealTime();                                                                       \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                                     \
+                      PngCompression{level, strategy, mem_level, startZlibRunDeflater}, false) \
+        ->Unit(benchmark::kMillisecond)                                                        \
         ->UseRealTime()
 
-// Every line differs from the one above it: nothing is written again.
+// zlib, the tests' reference: its default level, then its fastest with the default hash table
+// (memLevel 8), one half or one quarter its size, fixed Huffman codes and runs only. Every line
+// differs from the one above it: nothing is written again.
 ENCODE_CANDIDATE(level6, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, 8);
 ENCODE_CANDIDATE(level1, 1, Z_DEFAULT_STRATEGY, 8);
 ENCODE_CANDIDATE(level1_mem6, 1, Z_DEFAULT_STRATEGY, 6);
@@ -212,16 +216,17 @@ ENCODE_CANDIDATE(level1_mem7, 1, Z_DEFAULT_STRATEGY, 7);
 ENCODE_CANDIDATE(level1_fixed, 1, Z_FIXED, 7);
 ENCODE_CANDIDATE(rle, 1, Z_RLE, 8);
 
-#define ENCODE_ISAL_CANDIDATE(name, level)                                       \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                       \
-                      PngCompression{level, 0, 0, DeflateLibrary::kIsal}, true)  \
-        ->Unit(benchmark::kMillisecond)                                          \
-        ->UseRealTime();                                                         \
-    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                       \
-                      PngCompression{level, 0, 0, DeflateLibrary::kIsal}, false) \
-        ->Unit(benchmark::kMillisecond)                                          \
+#define ENCODE_ISAL_CANDIDATE(name, level)                                      \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_file,                      \
+                      PngCompression{level, 0, 0, startIsalRunDeflater}, true)  \
+        ->Unit(benchmark::kMillisecond)                                         \
+        ->UseRealTime();                                                        \
+    BENCHMARK_CAPTURE(BM_EncodeReportPicture, name##_null,                      \
+                      PngCompression{level, 0, 0, startIsalRunDeflater}, false) \
+        ->Unit(benchmark::kMillisecond)                                         \
         ->UseRealTime()
 
+// ISA-L, which writes graph.png (graphPngCompression).
 ENCODE_ISAL_CANDIDATE(isal_level1, 1);
 ENCODE_ISAL_CANDIDATE(isal_level2, 2);
 

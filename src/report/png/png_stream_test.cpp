@@ -13,6 +13,7 @@
 
 #include "support/png_image.h"
 #include "support/scratch_directory.h"
+#include "support/zlib_run_deflater.h"
 
 namespace loopfinder {
 namespace {
@@ -73,12 +74,12 @@ TEST(PngStream, PicturesReadBackAsWrittenWithOnlyHeaderDataAndEnd) {
     // What graph.png is written with, and zlib, the reference.
     const std::vector<PngCompression> compressions = {
         graphPngCompression(),
-        PngCompression{1, 0, 7, DeflateLibrary::kZlib},
+        PngCompression{1, 0, 7, startZlibRunDeflater},
     };
     for (const Case& c : cases) {
         for (const PngCompression& compression : compressions) {
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(compression.library == DeflateLibrary::kIsal ? "ISA-L" : "zlib");
+            SCOPED_TRACE(compression.start == startZlibRunDeflater ? "zlib" : "ISA-L");
             const ScratchDirectory scratch("png_stream_test");
             const std::string path = scratch.file("graph.png");
             const std::vector<std::uint8_t> rgb = pictureRows(c.width, c.height, c.repeat);
