@@ -45,6 +45,24 @@ std::string ringData(int size) {
     return data + chain + "\n";
 }
 
+std::string completeGraphData(int size) {
+    std::string data;
+    std::string chain;
+    for (int id = 1; id <= size; ++id) {
+        data += std::to_string(id);
+        char separator = ':';
+        for (int other = 1; other <= size; ++other) {
+            if (other != id) {
+                data += separator + std::to_string(other);
+                separator = ',';
+            }
+        }
+        data += '\n';
+        chain += (id == 1 ? "" : ",") + std::to_string(id);
+    }
+    return data + chain + '\n';
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t from = 0;
@@ -62,7 +80,9 @@ std::vector<std::string> linesOf(const std::string& text) {
 StartedProgram startProgram(const RunOptions& options) {
     StartedProgram program;
     program.options = options;
-    program.scratch = std::make_shared<const ScratchDirectory>("loopfinder-run");
+    program.scratch = options.directory != nullptr
+                          ? options.directory
+                          : std::make_shared<const ScratchDirectory>("loopfinder-run");
     program.directory = program.scratch->path();
     const std::string& directory = program.directory;
     if (options.data_file) {
@@ -77,9 +97,13 @@ StartedProgram startProgram(const RunOptions& options) {
     if (options.graph_png_is_directory) {
         check(::mkdir((directory + "/graph.png").c_str(), 0755) == 0, "mkdir");
     }
+    // Runs that share a folder keep their streams apart.
+    static int runs_started = 0;
+    const std::string tag = "." + std::to_string(++runs_started);
     program.stdout_file =
-        options.stdout_path.empty() ? directory + "/.stdout" : options.stdout_path;
-    const std::string stderr_file = directory + "/.stderr";
+        options.stdout_path.empty() ? directory + "/.stdout" + tag : options.stdout_path;
+    program.stderr_file = directory + "/.stderr" + tag;
+    const std::string& stderr_file = program.stderr_file;
 
     // Standard input stays an open pipe that never delivers a byte: a program that read it
     // would hang and the test would time out.
@@ -207,7 +231,7 @@ RunResult finishProgram(StartedProgram& program, bool read_stdout_file) {
     result.stderr_text =
         options.stderr_to_full_nonblocking_pipe
             ? stderr_from_pipe.substr(std::min(program.stderr_filling, stderr_from_pipe.size()))
-            : readFile(program.directory + "/.stderr");
+            : readFile(program.stderr_file);
     result.directory = program.directory;
     result.scratch = program.scratch;
     return result;
@@ -216,8 +240,10 @@ RunResult finishProgram(StartedProgram& program, bool read_stdout_file) {
 RunResult runProgram(const RunOptions& options) {
     StartedProgram program = startProgram(options);
     RunResult result = finishProgram(program);
-    ::unlink((result.directory + "/.stdout").c_str());
-    ::unlink((result.directory + "/.stderr").c_str());
+    if (options.stdout_path.empty()) {
+        ::unlink(program.stdout_file.c_str());
+    }
+    ::unlink(program.stderr_file.c_str());
     return result;
 }
 

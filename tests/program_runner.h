@@ -18,6 +18,8 @@
 namespace loopfinder::testing {
 
 struct RunOptions {
+    // Runs in the folder of an earlier run, which it then shares, rather than in a new one.
+    std::shared_ptr<const ScratchDirectory> directory = nullptr;
     std::optional<std::string> data_file =
         std::nullopt;                     // content of Data.txt; none: no file at all
     bool data_file_is_directory = false;  // Data.txt exists but is a directory
@@ -55,9 +57,10 @@ struct StartedProgram {
     pid_t pid = -1;
     std::string directory;
     std::string stdout_file;  // where standard output goes when it goes to a file
-    int stdout_pipe = -1;     // with stdout_to_pipe_for_test: the reading end, the test's to close
-    int silent_input = -1;    // the writing end of standard input, closed once the program ends
-    int stderr_pipe = -1;     // with stderr_to_full_nonblocking_pipe: the reading end
+    std::string stderr_file;
+    int stdout_pipe = -1;   // with stdout_to_pipe_for_test: the reading end, the test's to close
+    int silent_input = -1;  // the writing end of standard input, closed once the program ends
+    int stderr_pipe = -1;   // with stderr_to_full_nonblocking_pipe: the reading end
     std::size_t stderr_filling = 0;  // how many bytes filled that pipe
     RunOptions options;
     std::shared_ptr<const ScratchDirectory> scratch = nullptr;
@@ -74,6 +77,10 @@ RunResult runProgram(const RunOptions& options);
 // A data file whose node i leads to i + 1 and the last node to the first, with the chain 1 to
 // `size`: every candidate is tested to its closing step, so the trace is long (47 MB for 400).
 std::string ringData(int size);
+
+// Every node leads to every other and the chain visits them in order: every candidate is a
+// loop, (size - 1)(size - 2) / 2 of them.
+std::string completeGraphData(int size);
 
 // Splits a text at its line feeds; the piece after a final line feed is dropped.
 std::vector<std::string> linesOf(const std::string& text);

@@ -194,25 +194,6 @@ TEST(FatalStop, FailedPrintingStopsTheRun) {
     }
 }
 
-// Every node leads to every other and the chain visits them in order: every candidate is a loop.
-std::string completeGraphData(int size) {
-    std::string data;
-    std::string chain;
-    for (int id = 1; id <= size; ++id) {
-        data += std::to_string(id);
-        char separator = ':';
-        for (int other = 1; other <= size; ++other) {
-            if (other != id) {
-                data += separator + std::to_string(other);
-                separator = ',';
-            }
-        }
-        data += '\n';
-        chain += (id == 1 ? "" : ",") + std::to_string(id);
-    }
-    return data + chain + '\n';
-}
-
 // 520 nodes give 134,421 loops, a report of more lines than the picture can hold: the whole
 // report is printed with its empty line, and then the run stops without touching graph.png.
 TEST(FatalStop, ReportTooLongForThePictureStopsAfterPrintingIt) {

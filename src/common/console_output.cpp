@@ -8,6 +8,7 @@
 
 #include "common/fatal_stop.h"
 #include "common/fd_write.h"
+#include "common/file_replacement.h"
 #include "common/os_error.h"
 
 // Buffering policy.
@@ -75,8 +76,10 @@ void writeCompleteLinesForSignal() {
     }
 }
 
-// Async-signal-safe: ends the process by `signal` with its default action.
+// Async-signal-safe: ends the process by `signal` with its default action, leaving no
+// temporary file behind.
 [[noreturn]] void endBySignal(int signal) {
+    removeTemporaryFileOnStop();
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);

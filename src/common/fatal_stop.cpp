@@ -11,6 +11,7 @@
 
 #include "common/console_output.h"
 #include "common/fd_write.h"
+#include "common/file_replacement.h"
 
 namespace loopfinder {
 
@@ -73,6 +74,7 @@ void fatalStop(std::string_view message, std::source_location where) {
                       : std::string("note: set LOOPFINDER_BACKTRACE=1 to display a backtrace\n");
     // Nowhere is left to report a failure of this write to.
     writeAll(STDERR_FILENO, diagnostic.data(), diagnostic.size());
+    removeTemporaryFileOnStop();
     std::_Exit(101);
 }
 

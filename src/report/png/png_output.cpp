@@ -10,7 +10,7 @@ namespace loopfinder {
 namespace {
 
 void writeOut(PngOutput& output, const std::uint8_t* data, std::size_t size) {
-    const int error = writeAll(output.fd, data, size);
+    const int error = writeAll(output.file.fd, data, size);
     if (error == kWriteMadeNoProgress) {
         recordPngFailure(output, "write", "the write made no progress");
     } else if (error != 0) {

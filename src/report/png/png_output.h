@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/file_replacement.h"
+
 namespace loopfinder {
 
 // libpng also writes pieces of a few bytes (chunk lengths, types and CRCs); those are gathered
@@ -15,7 +17,7 @@ inline constexpr std::size_t kHeldPngBytes = 64 << 10;
 // never stop the caller: the first failure is recorded, and every later write does nothing.
 struct PngOutput {
     std::string path;
-    int fd = -1;  // until the file is created, everything written is held
+    FileReplacement file;  // until the file is opened, everything written is held
     std::string error;
     std::unique_ptr<std::uint8_t[]> held = std::make_unique<std::uint8_t[]>(kHeldPngBytes);
     std::size_t held_used = 0;

@@ -65,9 +65,7 @@ void PngStreamDeleter::operator()(PngStream* stream) const {
         stream->deflater.end(stream->deflater.state);
     }
     png_destroy_write_struct(&stream->png, &stream->info);
-    if (stream->output.fd >= 0) {
-        ::close(stream->output.fd);
-    }
+    abandonFileReplacement(stream->output.file);
     delete stream;
 }
 
@@ -99,9 +97,9 @@ PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::ui
         error = stream->output.error;
         return nullptr;
     }
-    stream->output.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (stream->output.fd < 0) {
-        const int open_error = errno;
+    int open_error = 0;
+    stream->output.file = openFileReplacement(path, open_error);
+    if (stream->output.file.fd < 0) {
         error = "cannot create " + path + ": " + describeOsError(open_error);
         return nullptr;
     }
@@ -169,7 +167,7 @@ bool finishPngStream(PngStream& stream) {
     if (!stream.output.error.empty()) {
         return false;
     }
-    if (stream.output.fd < 0) {
+    if (stream.output.file.fd < 0) {
         recordPngFailure(stream.output, "write", "the picture was already finished");
         return false;
     }
@@ -195,10 +193,8 @@ bool finishPngStream(PngStream& stream) {
         return false;
     }
     writeHeldPngBytes(stream.output);
-    const int fd = stream.output.fd;
-    stream.output.fd = -1;
-    if (::close(fd) != 0) {
-        recordPngFailure(stream.output, "write", describeOsError(errno));
+    if (const int error = commitFileReplacement(stream.output.file)) {
+        recordPngFailure(stream.output, "write", describeOsError(error));
     }
     return stream.output.error.empty();
 }

@@ -27,15 +27,16 @@ namespace loopfinder {
 PngCompression graphPngCompression();
 
 struct PngStream;
-// Closes the file as it is, without ending the image.
+// Closes the file without ending the image; a picture not finished never replaces the file
+// that was there before (see FileReplacement).
 struct PngStreamDeleter {
     void operator()(PngStream* stream) const;
 };
 using PngStreamPtr = std::unique_ptr<PngStream, PngStreamDeleter>;
 
-// Creates the file, or truncates an existing one, for a width × height 8-bit RGB picture
-// without interlacing, and writes its signature and IHDR. On failure returns null and sets
-// `error`; no file is created then.
+// Opens the file, to replace whatever is at `path` once finishPngStream has written the whole
+// picture, for a width × height 8-bit RGB picture without interlacing, and writes its
+// signature and IHDR. On failure returns null and sets `error`; no file is created then.
 PngStreamPtr openPngStream(const std::string& path, std::uint32_t width, std::uint32_t height,
                            std::string& error,
                            const PngCompression& compression = graphPngCompression());
@@ -50,7 +51,8 @@ bool writePngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_
 // are encoded as writePngRows would.
 bool writeRepeatedPngRows(PngStream& stream, const std::uint8_t* rgb, std::uint32_t row_count);
 
-// Ends the image and closes the file; a full disk may only show when the file is closed.
+// Ends the image, closes the file and puts it in place; a full disk may only show when the file
+// is closed.
 // False when anything failed, or when not every row was written.
 bool finishPngStream(PngStream& stream);
 
