@@ -1,24 +1,17 @@
 #include "report/layout/id_index.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace loopfinder {
 
 namespace {
 
-// Inserts id with the next number unless it is there already; returns its number.
-std::uint32_t insertHashed(IdIndex& index, NodeId id) {
-    const std::size_t mask = index.keys.size() - 1;
-    for (std::size_t slot = (id * 0x9E3779B97F4A7C15ull) >> 32 & mask;; slot = (slot + 1) & mask) {
-        if (index.values[slot] == kNoIndex) {
-            index.keys[slot] = id;
-            index.values[slot] = index.count++;
-            return index.values[slot];
-        }
-        if (index.keys[slot] == id) {
-            return index.values[slot];
-        }
+// Inserts id with the next number unless it is there already.
+void insertHashed(IdIndex& index, NodeId id) {
+    const std::size_t slot = detail::probeHashed(index, id);
+    if (index.values[slot] == kNoIndex) {
+        index.keys[slot] = id;
+        index.values[slot] = index.count++;
     }
 }
 
@@ -41,7 +34,7 @@ IdIndex makeIdIndex(const NodeList& node_list) {
         index.direct.assign(static_cast<std::size_t>(largest_direct) + 1, kNoIndex);
     }
     if (hashed > 0) {
-        const std::size_t slots = std::bit_ceil(2 * hashed);
+        const std::size_t slots = openAddressSlots(hashed);
         index.keys.assign(slots, 0);
         index.values.assign(slots, kNoIndex);
     }

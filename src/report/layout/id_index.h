@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/graph_types.h"
+#include "common/open_address_table.h"
 
 namespace loopfinder {
 
@@ -26,6 +27,16 @@ struct IdIndex {
 
 IdIndex makeIdIndex(const NodeList& node_list);
 
+namespace detail {
+// The slot of a hashed id, or the free slot where it belongs. The high half of the product
+// spreads ids that differ only in their high half as well as consecutive ones.
+inline std::size_t probeHashed(const IdIndex& index, NodeId id) {
+    const std::size_t mask = index.keys.size() - 1;
+    return probeSlot(index.keys.data(), mask, fibonacciHash(id) >> 32 & mask, id,
+                     [&](std::size_t slot) { return index.values[slot] == kNoIndex; });
+}
+}  // namespace detail
+
 inline std::uint32_t findId(const IdIndex& index, NodeId id) {
     if (id < index.direct.size()) {
         return index.direct[id];
@@ -33,16 +44,8 @@ inline std::uint32_t findId(const IdIndex& index, NodeId id) {
     if (index.keys.empty()) {
         return kNoIndex;
     }
-    const std::size_t mask = index.keys.size() - 1;
-    // Fibonacci hashing spreads consecutive ids over the table.
-    for (std::size_t slot = (id * 0x9E3779B97F4A7C15ull) >> 32 & mask;; slot = (slot + 1) & mask) {
-        if (index.values[slot] == kNoIndex) {
-            return kNoIndex;
-        }
-        if (index.keys[slot] == id) {
-            return index.values[slot];
-        }
-    }
+    const std::size_t slot = detail::probeHashed(index, id);
+    return index.values[slot];
 }
 
 }  // namespace loopfinder
