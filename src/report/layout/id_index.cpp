@@ -17,20 +17,20 @@ void insertHashed(IdIndex& index, NodeId id) {
 
 }  // namespace
 
-IdIndex makeIdIndex(const NodeList& node_list) {
+IdIndex makeIdIndex(std::span<const NodeId> ids) {
     IdIndex index;
     // A table up to a few times the list's length costs little more than the list itself.
-    const std::size_t direct_limit = 4 * node_list.size() + 1024;
+    const std::size_t direct_limit = 4 * ids.size() + 1024;
     std::size_t hashed = 0;
     NodeId largest_direct = 0;
-    for (const auto& node : node_list) {
-        if (node.id < direct_limit) {
-            largest_direct = std::max(largest_direct, node.id);
+    for (const NodeId id : ids) {
+        if (id < direct_limit) {
+            largest_direct = std::max(largest_direct, id);
         } else {
             ++hashed;
         }
     }
-    if (hashed < node_list.size()) {
+    if (hashed < ids.size()) {
         index.direct.assign(static_cast<std::size_t>(largest_direct) + 1, kNoIndex);
     }
     if (hashed > 0) {
@@ -38,17 +38,21 @@ IdIndex makeIdIndex(const NodeList& node_list) {
         index.keys.assign(slots, 0);
         index.values.assign(slots, kNoIndex);
     }
-    for (const auto& node : node_list) {
-        if (node.id < index.direct.size()) {
-            std::uint32_t& number = index.direct[node.id];
+    for (const NodeId id : ids) {
+        if (id < index.direct.size()) {
+            std::uint32_t& number = index.direct[id];
             if (number == kNoIndex) {
                 number = index.count++;
             }
         } else {
-            insertHashed(index, node.id);
+            insertHashed(index, id);
         }
     }
     return index;
+}
+
+IdIndex makeIdIndex(const NodeList& node_list) {
+    return makeIdIndex(node_list.ids);
 }
 
 }  // namespace loopfinder

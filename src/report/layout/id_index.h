@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/graph_types.h"
@@ -8,8 +9,9 @@
 
 namespace loopfinder {
 
-// Numbers the distinct ids of a node list 0, 1, 2, ... in order of first appearance, and finds
-// an id's number in constant time: the graph passes look up both ends of millions of edges.
+// Numbers the distinct ids of a node list (or of any list of ids, such as the main chain) 0, 1,
+// 2, ... in order of first appearance, and finds an id's number in constant time: the graph
+// passes look up both ends of millions of edges, the loop search every neighbour of the chain.
 // Ids that are mostly small (the usual 0..n-1 or 1..n) are looked up in a plain table, others
 // in an open-addressing hash table.
 // findId gives back whatever value the tables hold for the id, so a copy whose values are
@@ -26,6 +28,7 @@ struct IdIndex {
 };
 
 IdIndex makeIdIndex(const NodeList& node_list);
+IdIndex makeIdIndex(std::span<const NodeId> ids);
 
 namespace detail {
 // The slot of a hashed id, or the free slot where it belongs. The high half of the product
