@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "loop_search/loop_check.h"
 #include "support/literal_search.h"
+#include "support/loop_check.h"
 #include "support/stdout_capture.h"
 
 namespace loopfinder {

@@ -1,4 +1,4 @@
-#include "loop_search/loop_check.h"
+#include "support/loop_check.h"
 
 #include <vector>
 
