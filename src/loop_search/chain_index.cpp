@@ -1,6 +1,6 @@
 #include "loop_search/chain_index.h"
 
-#include "report/layout/id_index.h"
+#include "common/id_index.h"
 
 namespace loopfinder {
 
