@@ -1,6 +1,6 @@
 #include "loop_search/chain_index.h"
 
-#include <unordered_map>
+#include "common/id_index.h"
 
 namespace loopfinder {
 
@@ -19,28 +19,23 @@ ChainIndex indexChain(const NodeList& nodeList, const Chain& mainGrandine) {
     index.leads_to_next.assign(n, 0);
 
     // Dense indices for the distinct chain ids, and each one's latest position so far.
-    std::unordered_map<NodeId, std::uint32_t> dense;
-    dense.reserve(n);
-    std::vector<std::ptrdiff_t> last_position;
+    const IdIndex dense = makeIdIndex(mainGrandine);
+    std::vector<std::ptrdiff_t> last_position(dense.count, -1);
     for (std::size_t p = 0; p < n; ++p) {
-        const auto [entry, added] =
-            dense.try_emplace(mainGrandine[p], static_cast<std::uint32_t>(dense.size()));
-        if (added) {
-            last_position.push_back(-1);
-        }
-        index.compact[p] = entry->second;
-        index.previous[p] = last_position[entry->second];
-        last_position[entry->second] = static_cast<std::ptrdiff_t>(p);
+        const std::uint32_t compact = findId(dense, mainGrandine[p]);
+        index.compact[p] = compact;
+        index.previous[p] = last_position[compact];
+        last_position[compact] = static_cast<std::ptrdiff_t>(p);
     }
 
     // The first record of each chain id; the scan ends once every one is found.
-    const std::size_t distinct = dense.size();
+    const std::size_t distinct = dense.count;
     std::vector<std::size_t> first_record(distinct, kNoRecord);
     std::size_t found = 0;
     for (std::size_t r = 0; r < nodeList.size() && found < distinct; ++r) {
-        const auto entry = dense.find(nodeList[r].id);
-        if (entry != dense.end() && first_record[entry->second] == kNoRecord) {
-            first_record[entry->second] = r;
+        const std::uint32_t compact = findId(dense, nodeList.ids[r]);
+        if (compact != kNoIndex && first_record[compact] == kNoRecord) {
+            first_record[compact] = r;
             ++found;
         }
     }
@@ -58,9 +53,9 @@ ChainIndex indexChain(const NodeList& nodeList, const Chain& mainGrandine) {
             continue;
         }
         for (NodeId neighbor : nodeList[first_record[from]].neighbors) {
-            const auto entry = dense.find(neighbor);
-            if (entry != dense.end()) {
-                insertEdge(index.edges, from, entry->second);
+            const std::uint32_t to = findId(dense, neighbor);
+            if (to != kNoIndex) {
+                insertEdge(index.edges, from, to);
             }
         }
     }

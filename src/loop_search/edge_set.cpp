@@ -1,7 +1,8 @@
 #include "loop_search/edge_set.h"
 
 #include <algorithm>
-#include <bit>
+
+#include "common/open_address_table.h"
 
 namespace loopfinder {
 
@@ -11,15 +12,20 @@ std::uint64_t edgeKey(std::uint32_t from, std::uint32_t to) {
     return (std::uint64_t{from} << 32) | to;
 }
 
-std::uint64_t slotOf(const EdgeSet& set, std::uint64_t key) {
-    // Fibonacci hashing spreads the dense indices over the table.
-    return (key * 0x9E3779B97F4A7C15ULL >> 17) & set.mask;
+// The slot that holds the edge's key, or the free slot where it belongs. The probe starts at
+// bits 17 and up of the product, which in a table of up to 2^15 slots depend on `to` alone: the
+// search asks for the edges into one start from every later position in turn, and those probes
+// then begin at the same slot and stay in cache. A start with many edges into it pays for that
+// in longer probes.
+std::size_t edgeSlot(const EdgeSet& set, std::uint64_t key) {
+    return probeSlot(set.slots.data(), set.mask, fibonacciHash(key) >> 17 & set.mask, key,
+                     [&](std::size_t slot) { return set.slots[slot] == kEmptySlot; });
 }
 
 }  // namespace
 
 EdgeSet makeEdgeSet(std::size_t expected_edges, std::size_t index_count) {
-    const std::size_t capacity = std::bit_ceil(expected_edges * 2 + 2);
+    const std::size_t capacity = openAddressSlots(expected_edges + 1);
     const std::size_t row_words = (index_count + 63) / 64;
     if (index_count == 0 || row_words <= capacity / index_count) {
         return EdgeSet{
@@ -37,15 +43,7 @@ void insertEdge(EdgeSet& set, std::uint32_t from, std::uint32_t to) {
         return;
     }
     const std::uint64_t key = edgeKey(from, to);
-    for (std::uint64_t slot = slotOf(set, key);; slot = (slot + 1) & set.mask) {
-        if (set.slots[slot] == key) {
-            return;
-        }
-        if (set.slots[slot] == kEmptySlot) {
-            set.slots[slot] = key;
-            return;
-        }
-    }
+    set.slots[edgeSlot(set, key)] = key;
 }
 
 bool containsEdge(const EdgeSet& set, std::uint32_t from, std::uint32_t to) {
@@ -53,14 +51,7 @@ bool containsEdge(const EdgeSet& set, std::uint32_t from, std::uint32_t to) {
         return (set.bits[from * set.row_words + to / 64] >> (to % 64)) & 1;
     }
     const std::uint64_t key = edgeKey(from, to);
-    for (std::uint64_t slot = slotOf(set, key);; slot = (slot + 1) & set.mask) {
-        if (set.slots[slot] == key) {
-            return true;
-        }
-        if (set.slots[slot] == kEmptySlot) {
-            return false;
-        }
-    }
+    return set.slots[edgeSlot(set, key)] == key;
 }
 
 }  // namespace loopfinder

@@ -8,7 +8,7 @@
 #include "common/console_output.h"
 #include "common/decimal_text.h"
 #include "loop_search/chain_index.h"
-#include "loop_search/loop_check.h"
+#include "loop_search/loop_verdict.h"
 
 namespace loopfinder {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "common/console_output.h"
-#include "loop_search/literal_search.h"
 #include "loop_search/loop_search.h"
+#include "support/literal_search.h"
 
 namespace loopfinder {
 namespace {

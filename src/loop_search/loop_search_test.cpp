@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/literal_search.h"
+#include "support/loop_check.h"
 #include "support/stdout_capture.h"
-#include "loop_search/literal_search.h"
-#include "loop_search/loop_check.h"
 
 namespace loopfinder {
 namespace {

@@ -1,48 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "common/graph_types.h"
-
-namespace loopfinder {
-
-// Numbers the distinct ids of a node list 0, 1, 2, ... in order of first appearance, and finds
-// an id's number in constant time: the graph passes look up both ends of millions of edges.
-// Ids that are mostly small (the usual 0..n-1 or 1..n) are looked up in a plain table, others
-// in an open-addressing hash table.
-// findId gives back whatever value the tables hold for the id, so a copy whose values are
-// replaced (by the id's place, say) finds that at the same cost.
-inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
-
-struct IdIndex {
-    std::uint32_t count = 0;  // distinct ids
-    // Ids below direct.size() are found at direct[id], kNoIndex for an id the list lacks.
-    std::vector<std::uint32_t> direct;
-    // The rest: slot keys and values, a power of two of them, values kNoIndex where free.
-    std::vector<NodeId> keys;
-    std::vector<std::uint32_t> values;
-};
-
-IdIndex makeIdIndex(const NodeList& node_list);
-
-inline std::uint32_t findId(const IdIndex& index, NodeId id) {
-    if (id < index.direct.size()) {
-        return index.direct[id];
-    }
-    if (index.keys.empty()) {
-        return kNoIndex;
-    }
-    const std::size_t mask = index.keys.size() - 1;
-    // Fibonacci hashing spreads consecutive ids over the table.
-    for (std::size_t slot = (id * 0x9E3779B97F4A7C15ull) >> 32 & mask;; slot = (slot + 1) & mask) {
-        if (index.values[slot] == kNoIndex) {
-            return kNoIndex;
-        }
-        if (index.keys[slot] == id) {
-            return index.values[slot];
-        }
-    }
-}
-
-}  // namespace loopfinder
+// The id index lives in common/, since the loop search numbers the chain's ids with it too.
+// This header keeps the includes that still name the old place working.
+#include "common/id_index.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/graph_types.h"
+#include "common/id_index.h"
 #include "report/layout/chart_mapping.h"
-#include "report/layout/id_index.h"
 #include "report/raster/color.h"
 #include "report/raster/pixel_point.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/decimal_text.h"
-#include "loop_search/loop_check.h"
+#include "support/loop_check.h"
 
 namespace loopfinder {
 

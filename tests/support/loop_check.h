@@ -5,23 +5,11 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
 
 #include "common/graph_types.h"
+#include "loop_search/loop_verdict.h"
 
 namespace loopfinder {
-
-enum class LoopVerdict {
-    Viable,
-    NotClosed,    // last id differs from the first; has no message
-    NoSuchNode,   // an id of the loop names no node
-    PointReused,  // a node is entered a second time
-    NotACycle,    // the next id is not among the current node's neighbours
-};
-inline constexpr std::size_t kLoopVerdictCount = 5;
-
-// The trace text of a verdict, with its two line feeds; empty for NotClosed.
-std::string_view verdictText(LoopVerdict verdict);
 
 // The first record with `id`; later records with the same id are never reached.
 std::optional<NodeView> find_node_by_id(const NodeList& node_list, NodeId id);

@@ -1,24 +1,8 @@
-#include "loop_search/loop_check.h"
+#include "support/loop_check.h"
 
 #include <vector>
 
 namespace loopfinder {
-
-std::string_view verdictText(LoopVerdict verdict) {
-    switch (verdict) {
-        case LoopVerdict::Viable:
-            return "Is A Good Loop \n\n";
-        case LoopVerdict::NotClosed:
-            return "";
-        case LoopVerdict::NoSuchNode:
-            return "There is no node with id that is found in path\n\n";
-        case LoopVerdict::PointReused:
-            return "Point was used more then 1 time\n\n";
-        case LoopVerdict::NotACycle:
-            return "path list is not a complete / viable line to make a cicle\n\n";
-    }
-    return "";
-}
 
 std::optional<NodeView> find_node_by_id(const NodeList& node_list, NodeId id) {
     for (const NodeView node : node_list) {

@@ -1,4 +1,4 @@
-#include "report/layout/id_index.h"
+#include "common/id_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,58 @@
+#include "common/id_index.h"
+
+#include <algorithm>
+
+namespace loopfinder {
+
+namespace {
+
+// Inserts id with the next number unless it is there already.
+void insertHashed(IdIndex& index, NodeId id) {
+    const std::size_t slot = detail::probeHashed(index, id);
+    if (index.values[slot] == kNoIndex) {
+        index.keys[slot] = id;
+        index.values[slot] = index.count++;
+    }
+}
+
+}  // namespace
+
+IdIndex makeIdIndex(std::span<const NodeId> ids) {
+    IdIndex index;
+    // A table up to a few times the list's length costs little more than the list itself.
+    const std::size_t direct_limit = 4 * ids.size() + 1024;
+    std::size_t hashed = 0;
+    NodeId largest_direct = 0;
+    for (const NodeId id : ids) {
+        if (id < direct_limit) {
+            largest_direct = std::max(largest_direct, id);
+        } else {
+            ++hashed;
+        }
+    }
+    if (hashed < ids.size()) {
+        index.direct.assign(static_cast<std::size_t>(largest_direct) + 1, kNoIndex);
+    }
+    if (hashed > 0) {
+        const std::size_t slots = openAddressSlots(hashed);
+        index.keys.assign(slots, 0);
+        index.values.assign(slots, kNoIndex);
+    }
+    for (const NodeId id : ids) {
+        if (id < index.direct.size()) {
+            std::uint32_t& number = index.direct[id];
+            if (number == kNoIndex) {
+                number = index.count++;
+            }
+        } else {
+            insertHashed(index, id);
+        }
+    }
+    return index;
+}
+
+IdIndex makeIdIndex(const NodeList& node_list) {
+    return makeIdIndex(node_list.ids);
+}
+
+}  // namespace loopfinder

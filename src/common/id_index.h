@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/graph_types.h"
+#include "common/open_address_table.h"
+
+namespace loopfinder {
+
+// Numbers the distinct ids of a node list (or of any list of ids, such as the main chain) 0, 1,
+// 2, ... in order of first appearance, and finds an id's number in constant time: the graph
+// passes look up both ends of millions of edges, the loop search every neighbour of the chain.
+// Ids that are mostly small (the usual 0..n-1 or 1..n) are looked up in a plain table, others
+// in an open-addressing hash table.
+// findId gives back whatever value the tables hold for the id, so a copy whose values are
+// replaced (by the id's place, say) finds that at the same cost.
+inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+
+struct IdIndex {
+    std::uint32_t count = 0;  // distinct ids
+    // Ids below direct.size() are found at direct[id], kNoIndex for an id the list lacks.
+    std::vector<std::uint32_t> direct;
+    // The rest: slot keys and values, a power of two of them, values kNoIndex where free.
+    std::vector<NodeId> keys;
+    std::vector<std::uint32_t> values;
+};
+
+IdIndex makeIdIndex(const NodeList& node_list);
+IdIndex makeIdIndex(std::span<const NodeId> ids);
+
+namespace detail {
+// The slot of a hashed id, or the free slot where it belongs. The high half of the product
+// spreads ids that differ only in their high half as well as consecutive ones.
+inline std::size_t probeHashed(const IdIndex& index, NodeId id) {
+    const std::size_t mask = index.keys.size() - 1;
+    return probeSlot(index.keys.data(), mask, fibonacciHash(id) >> 32 & mask, id,
+                     [&](std::size_t slot) { return index.values[slot] == kNoIndex; });
+}
+}  // namespace detail
+
+inline std::uint32_t findId(const IdIndex& index, NodeId id) {
+    if (id < index.direct.size()) {
+        return index.direct[id];
+    }
+    if (index.keys.empty()) {
+        return kNoIndex;
+    }
+    const std::size_t slot = detail::probeHashed(index, id);
+    return index.values[slot];
+}
+
+}  // namespace loopfinder
