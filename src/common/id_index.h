@@ -13,9 +13,8 @@ namespace loopfinder {
 // 2, ... in order of first appearance, and finds an id's number in constant time: the graph
 // passes look up both ends of millions of edges, the loop search every neighbour of the chain.
 // Ids that are mostly small (the usual 0..n-1 or 1..n) are looked up in a plain table, others
-// in an open-addressing hash table.
-// findId gives back whatever value the tables hold for the id, so a copy whose values are
-// replaced (by the id's place, say) finds that at the same cost.
+// in an open-addressing hash table. Whoever needs more per id (the layout: its place) keeps it
+// in an array of its own, indexed by the number.
 inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
 struct IdIndex {
