@@ -269,7 +269,7 @@ DataFileLists readData(Read&& read, CountFeeds&& count_feeds, std::size_t piece_
     ListReader reader;
     reserveForText(reader.nodes, size_hint);
     std::optional<UnreadableData> unreadable = readLinesInPieces(
-        read, piece_size,
+        read, piece_size, size_hint,
         [&reader](std::string_view lines, const char* readable_end, std::size_t offset) {
             // After a bad number the rest is only checked: it decides between the stop and an
             // unreadable file.
