@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <source_location>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "graph_input/data_error_text.h"
 #include "graph_input/line_marks.h"
 #include "graph_input/line_pieces.h"
+#include "graph_input/node_list_room.h"
 #include "graph_input/number_parse.h"
 #include "graph_input/posix_file.h"
 #include "graph_input/utf8_check.h"
@@ -217,38 +217,6 @@ void readLines(ListReader& reader, std::string_view text, const char* readable_e
         }
         text.remove_prefix(cut + 1);
     }
-}
-
-// Room for the node list of a text of `size` bytes, so that its arrays are never copied while
-// they grow. A node line takes at least four bytes ("1:2" and its line feed) and each neighbour
-// at least two, so this bounds what any text can need. Pages that are reserved but never
-// written cost address space only. A bound beyond a quarter of the machine's memory is not asked
-// for, nor is one the system refuses: the arrays then grow as they go.
-void reserveForText(NodeList& nodes, std::size_t size) {
-    const std::size_t records = size / 4 + 1;
-    const std::size_t neighbours = size / 2 + 1;
-    const auto pages = ::sysconf(_SC_PHYS_PAGES);
-    const auto page_size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) {
-        return;
-    }
-    const std::size_t bytes = (records * 2 + neighbours) * sizeof(NodeId);
-    if (bytes / 8 > static_cast<std::size_t>(pages) / 32 * static_cast<std::size_t>(page_size)) {
-        return;
-    }
-    try {
-        nodes.ids.reserve(records);
-        nodes.neighbor_ends.reserve(records);
-        nodes.neighbor_ids.reserve(neighbours);
-    } catch (const std::bad_alloc&) {
-        nodes = {};
-        return;
-    }
-    adviseHugePages(reinterpret_cast<char*>(nodes.ids.data()), records * sizeof(NodeId));
-    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ends.data()),
-                    records * sizeof(std::size_t));
-    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ids.data()),
-                    neighbours * sizeof(NodeId));
 }
 
 // The size of a piece read from the data file.
