@@ -256,6 +256,9 @@ DataFileLists readData(Read&& read, CountFeeds&& count_feeds, std::size_t piece_
     if (reader.failure) {
         countLine(reader.failure->place, count_feeds);
     }
+    // A chain line takes exactly its room, but a later, shorter one keeps that of the longest;
+    // the rest of the run is better off without it.
+    reader.chain.shrink_to_fit();
     return {std::move(reader.nodes), std::move(reader.chain), reader.failure, std::nullopt};
 }
 
