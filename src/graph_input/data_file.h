@@ -35,7 +35,8 @@ std::pair<NodeList, Chain> extractListData(const std::string& file_path);
 // place of its first bad byte. However the bytes come in, the result is the same.
 DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size);
 
-// The parse of extractListData, for a text already in memory and known to be valid UTF-8.
+// The parse of extractListData, for a text already in memory and known to be valid UTF-8. A bad
+// number stops the run as there, but without the last line: there is no file to point into.
 // Lines end at '\n' only (a '\r' stays part of its line). A line with a ':' is a node line,
 // else one with a ',' is a chain line that replaces the chain held so far, else it is ignored.
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text);

@@ -81,7 +81,7 @@ std::optional<UnreadableData> readLinesInPieces(Read&& read, std::size_t piece_s
         }
         const std::ptrdiff_t got = read(buffer.data() + held, buffer.size() - held);
         if (got < 0) {
-            return UnreadableData{errno, {}, 0};
+            return UnreadableData{errno != 0 ? errno : EIO, {}, 0};
         }
         if (got == 0) {
             const std::string_view last_line(buffer.data(), held);
