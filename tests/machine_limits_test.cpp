@@ -83,7 +83,7 @@ TEST(MachineLimits, AFullNonBlockingStandardErrorStillGetsTheDiagnostic) {
         runProgram({.data_file = "1:x\n", .stderr_to_full_nonblocking_pipe = true});
     EXPECT_EQ(run.exit_status, 101);
     const std::vector<std::string> lines = linesOf(run.stderr_text);
-    ASSERT_EQ(lines.size(), 3u) << run.stderr_text;
+    ASSERT_EQ(lines.size(), 4u) << run.stderr_text;
     EXPECT_EQ(lines[2], kHint);
 }
 

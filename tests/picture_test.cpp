@@ -193,8 +193,9 @@ TEST(PictureFailure, NoFontStopsAtTheFirstCaption) {
 }
 
 TEST(PictureFailure, NoFontWithoutNodesStopsAtTheFirstReportLine) {
-    const RunResult run =
-        runProgram({.environment = {{"FONTCONFIG_FILE", emptyFontConfiguration()}}});
+    // An empty data file, not a missing one, which would add a warning before the stop.
+    const RunResult run = runProgram(
+        {.data_file = "", .environment = {{"FONTCONFIG_FILE", emptyFontConfiguration()}}});
     expectFailedDrawing(run, "Starting...\nList of loops:\n\n",
                         std::regex("Failed to draw graph: no font found .*"));
     const PngImage image = readPicture(run);

@@ -43,9 +43,10 @@ const std::string kSquareTraceAndReport =
     "Graph saved to graph.png\n";
 
 // The closing lines of a complete run; the duration itself varies from run to run.
-void expectCompleteEnding(const RunResult& run, const std::string& before_ending) {
+void expectCompleteEnding(const RunResult& run, const std::string& before_ending,
+                          const std::string& stderr_text = "") {
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.stderr_text, "");
+    EXPECT_EQ(run.stderr_text, stderr_text);
     ASSERT_EQ(run.stdout_text.compare(0, before_ending.size(), before_ending), 0)
         << run.stdout_text;
     const std::string ending = run.stdout_text.substr(before_ending.size());
@@ -66,21 +67,30 @@ TEST(CompleteRun, ArgumentsChangeNothing) {
     expectCompleteEnding(run, "Starting...\n" + kSquareTraceAndReport);
 }
 
-TEST(CompleteRun, UnreadableDataGivesAnEmptyGraphSilently) {
+TEST(CompleteRun, UnreadableDataGivesAnEmptyGraphAfterAWarning) {
     struct Case {
         const char* name;
         RunOptions options;
+        const char* warning;
     };
     const std::vector<Case> cases = {
-        {"no file", {}},
-        {"a directory", {.data_file_is_directory = true}},
-        {"not UTF-8", {.data_file = "1:2,3\n2:3,1\n3:1,2\n1,2,3\n\xFF\n"}},
-        {"no chain line", {.data_file = "1:2\n2:1\n"}},
+        {"no file",
+         {},
+         "warning: ./Data.txt: No such file or directory (os error 2); going on with an empty "
+         "graph\n"},
+        {"a directory",
+         {.data_file_is_directory = true},
+         "warning: ./Data.txt: Is a directory (os error 21); going on with an empty graph\n"},
+        {"not UTF-8",
+         {.data_file = "1:2,3\n2:3,1\n3:1,2\n1,2,3\n\xFF\n"},
+         "warning: ./Data.txt:5:1: invalid UTF-8 byte 0xFF; going on with an empty graph\n"},
+        {"no chain line", {.data_file = "1:2\n2:1\n"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectCompleteEnding(runProgram(c.options),
-                             "Starting...\nList of loops:\n\nGraph saved to graph.png\n");
+                             "Starting...\nList of loops:\n\nGraph saved to graph.png\n",
+                             c.warning);
     }
 }
 
@@ -111,11 +121,13 @@ TEST(FatalStop, BadNumberStopsTheRunBeforeTheSearch) {
         const RunResult run = runProgram({.data_file = c.data});
         EXPECT_EQ(run.exit_status, 101);
         EXPECT_EQ(run.stdout_text, "Starting...\n");
+        // The fourth line, where the number is, has tests of its own.
         const std::vector<std::string> lines = linesOf(run.stderr_text);
-        ASSERT_EQ(lines.size(), 3u) << run.stderr_text;
+        ASSERT_EQ(lines.size(), 4u) << run.stderr_text;
         EXPECT_TRUE(std::regex_match(lines[0], kStopLine)) << lines[0];
         EXPECT_EQ(lines[1], c.message);
         EXPECT_EQ(lines[2], kHint);
+        EXPECT_TRUE(lines[3].starts_with("./Data.txt:")) << lines[3];
         stop_lines_by_parse[c.parse].insert(lines[0]);
     }
     // Each parse has one position of its own, and the three differ.
@@ -135,6 +147,7 @@ TEST(FatalStop, BacktraceReplacesTheHintWhenAskedFor) {
     ASSERT_GE(lines.size(), 4u) << run.stderr_text;
     EXPECT_EQ(lines[1], "expected a number, found an error: InvalidDigit: invalid digit");
     EXPECT_EQ(lines[2], "stack backtrace:");
+    EXPECT_EQ(lines.back(), "./Data.txt:1:3: \"x\" is not a decimal id");
     EXPECT_EQ(run.stderr_text.find(kHint), std::string::npos);
     EXPECT_NE(run.stderr_text.find("extractListData"), std::string::npos) << run.stderr_text;
 }

@@ -57,12 +57,18 @@ std::string backtraceText() {
 }  // namespace
 
 void fatalStop(std::string_view message, std::source_location where) {
+    fatalStopWithNote(message, {}, where);
+}
+
+void fatalStopWithNote(std::string_view message, std::string_view note,
+                       std::source_location where) {
     // What standard output holds goes out before the diagnostic; if that fails, the failed
     // print is what stopped the run.
     std::string message_line(message);
     if (auto failure = tryFlushStdout()) {
         message_line = std::move(failure->message);
         where = failure->where;
+        note = {};
     }
     std::string diagnostic = "thread 'main' stopped at ";
     diagnostic += where.file_name();
@@ -72,6 +78,10 @@ void fatalStop(std::string_view message, std::source_location where) {
     diagnostic += backtraceRequested()
                       ? backtraceText()
                       : std::string("note: set LOOPFINDER_BACKTRACE=1 to display a backtrace\n");
+    if (!note.empty()) {
+        diagnostic += note;
+        diagnostic += '\n';
+    }
     // Nowhere is left to report a failure of this write to.
     writeAll(STDERR_FILENO, diagnostic.data(), diagnostic.size());
     removeTemporaryFileOnStop();

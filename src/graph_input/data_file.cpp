@@ -7,17 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <source_location>
 #include <utility>
 #include <vector>
 
 #include "common/fatal_stop.h"
+#include "common/fd_write.h"
+#include "graph_input/data_error_text.h"
 #include "graph_input/line_marks.h"
 #include "graph_input/line_pieces.h"
+#include "graph_input/node_list_room.h"
 #include "graph_input/number_parse.h"
 #include "graph_input/posix_file.h"
+#include "graph_input/utf8_check.h"
 
 namespace loopfinder {
 
@@ -27,29 +30,37 @@ namespace {
 // the position of the parse that met it. Each call site below is a kind of piece. The stop line
 // names that position, this file included, so the line parsers that call this stay here.
 [[gnu::noinline]] std::optional<NodeId> readNumber(
-    std::string_view piece, std::optional<NumberFailure>& failure,
+    std::string_view piece, PieceKind kind, std::optional<NumberFailure>& failure,
     std::source_location where = std::source_location::current()) {
     const ParsedNumber parsed = parseNumber(piece);
     if (!parsed.ok) [[unlikely]] {
-        failure = NumberFailure{parsed.error, where};
+        failure = NumberFailure{parsed.error, where, kind, piece, {}, {}};
         return std::nullopt;
     }
     return parsed.value;
 }
 
-[[noreturn]] void stopOnBadNumber(const NumberFailure& failure) {
+// The stop for a bad number; when the number came from the file at `path`, with a last line
+// that says where in the file it is and what is wrong with it.
+[[noreturn]] void stopOnBadNumber(const NumberFailure& failure, std::string_view path = {}) {
     std::string message = "expected a number, found an error: ";
     message += numberErrorText(failure.error);
-    fatalStop(message, failure.where);
+    if (path.empty() || failure.description.empty()) {
+        fatalStop(message, failure.where);
+    }
+    fatalStopWithNote(message, badNumberNote(path, failure), failure.where);
 }
 
 // Everything the lines read so far have given, and scratch space that is reused from window to
-// window so that a large file costs no allocation per line.
+// window so that a large file costs no allocation per line. The run of lines at hand starts at
+// `run_begin`, `run_offset` bytes into the text: that is all it takes to place a bad number.
 struct ListReader {
     NodeList nodes;
     Chain chain;
     LineMarks marks;
     std::optional<NumberFailure> failure;
+    const char* run_begin = nullptr;
+    std::size_t run_offset = 0;
 };
 
 // One line of a marked window, as positions in it: where it starts and ends, and its first colon
@@ -108,7 +119,7 @@ bool readNodeId(const MarkedLine& line, const char* readable_end, NodeId& id,
     if (readShortNumber(piece.data(), piece.size(), readable_end, id)) {
         return true;
     }
-    const std::optional<NodeId> parsed = readNumber(piece, failure);
+    const std::optional<NodeId> parsed = readNumber(piece, PieceKind::NodeId, failure);
     id = parsed.value_or(0);
     return parsed.has_value();
 }
@@ -119,8 +130,9 @@ bool readNeighbours(const MarkedLine& line, const char* readable_end, std::vecto
                     std::optional<NumberFailure>& failure) {
     const std::size_t from = line.colon < line.end ? line.colon + 1 : line.end;
     const std::size_t to = nextMark(line.marks->colons, from, line.end);
-    return readIdList(line, from, to, readable_end, ids,
-                      [&failure](std::string_view piece) { return readNumber(piece, failure); });
+    return readIdList(line, from, to, readable_end, ids, [&failure](std::string_view piece) {
+        return readNumber(piece, PieceKind::Neighbour, failure);
+    });
 }
 
 // A chain line holds no colon, so its list runs to the line's end.
@@ -128,7 +140,9 @@ bool readChain(const MarkedLine& line, const char* readable_end, Chain& chain,
                std::optional<NumberFailure>& failure) {
     chain.clear();
     return readIdList(line, line.begin, line.end, readable_end, chain,
-                      [&failure](std::string_view piece) { return readNumber(piece, failure); });
+                      [&failure](std::string_view piece) {
+                          return readNumber(piece, PieceKind::ChainId, failure);
+                      });
 }
 
 // A node line's record goes straight into the node list's flat arrays.
@@ -143,6 +157,20 @@ bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readab
     return true;
 }
 
+// Where the bad number just met in `line` is, and what is wrong with it, found while the line
+// is at hand; its line number is counted only once the whole text has been read.
+[[gnu::noinline, gnu::cold]] void placeFailure(ListReader& reader, const MarkedLine& line) {
+    NumberFailure& failure = *reader.failure;
+    const std::string_view text(line.window + line.begin, line.end - line.begin);
+    const auto from = static_cast<std::size_t>(failure.piece.data() - text.data());
+    failure.place.offset =
+        reader.run_offset + static_cast<std::size_t>(text.data() - reader.run_begin) + from;
+    failure.place.column = countUtf8Characters(text.substr(0, from)) + 1;
+    failure.description =
+        describeBadNumber(failure.kind, failure.error, text, from, failure.piece.size());
+    failure.piece = {};
+}
+
 // Reads the lines of `window`, which ends where a line ends, until the first bad number.
 bool readWindow(ListReader& reader, std::string_view window, const char* readable_end) {
     markWindow(window, reader.marks);
@@ -152,10 +180,12 @@ bool readWindow(ListReader& reader, std::string_view window, const char* readabl
         line.colon = nextMark(reader.marks.colons, line.begin, line.end);
         if (line.colon < line.end) {
             if (!readNodeLine(reader, line, readable_end)) {
+                placeFailure(reader, line);
                 return false;
             }
         } else if (nextMark(reader.marks.commas, line.begin, line.end) < line.end) {
             if (!readChain(line, readable_end, reader.chain, reader.failure)) {
+                placeFailure(reader, line);
                 return false;
             }
         }
@@ -189,70 +219,62 @@ void readLines(ListReader& reader, std::string_view text, const char* readable_e
     }
 }
 
-// Room for the node list of a text of `size` bytes, so that its arrays are never copied while
-// they grow. A node line takes at least four bytes ("1:2" and its line feed) and each neighbour
-// at least two, so this bounds what any text can need. Pages that are reserved but never
-// written cost address space only. A bound beyond a quarter of the machine's memory is not asked
-// for, nor is one the system refuses: the arrays then grow as they go.
-void reserveForText(NodeList& nodes, std::size_t size) {
-    const std::size_t records = size / 4 + 1;
-    const std::size_t neighbours = size / 2 + 1;
-    const auto pages = ::sysconf(_SC_PHYS_PAGES);
-    const auto page_size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) {
-        return;
-    }
-    const std::size_t bytes = (records * 2 + neighbours) * sizeof(NodeId);
-    if (bytes / 8 > static_cast<std::size_t>(pages) / 32 * static_cast<std::size_t>(page_size)) {
-        return;
-    }
-    try {
-        nodes.ids.reserve(records);
-        nodes.neighbor_ends.reserve(records);
-        nodes.neighbor_ids.reserve(neighbours);
-    } catch (const std::bad_alloc&) {
-        nodes = {};
-        return;
-    }
-    adviseHugePages(reinterpret_cast<char*>(nodes.ids.data()), records * sizeof(NodeId));
-    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ends.data()),
-                    records * sizeof(std::size_t));
-    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ids.data()),
-                    neighbours * sizeof(NodeId));
-}
-
 // The size of a piece read from the data file.
 constexpr std::size_t kReadPiece = 256 * 1024;
 
-template <typename Read>
-DataFileLists readData(Read&& read, std::size_t piece_size, std::size_t size_hint) {
+// Gives `place` its line from the number of line feeds before it, which `count_feeds(offset)`
+// finds by reading the text again from its start; none leaves the line uncounted.
+template <typename CountFeeds>
+void countLine(TextPlace& place, CountFeeds&& count_feeds) {
+    if (const std::optional<std::size_t> feeds = count_feeds(place.offset)) {
+        place.line = *feeds + 1;
+    }
+}
+
+template <typename Read, typename CountFeeds>
+DataFileLists readData(Read&& read, CountFeeds&& count_feeds, std::size_t piece_size,
+                       std::size_t size_hint) {
     ListReader reader;
     reserveForText(reader.nodes, size_hint);
-    const bool valid = readLinesInPieces(
-        read, piece_size, [&reader](std::string_view lines, const char* readable_end) {
+    std::optional<UnreadableData> unreadable = readLinesInPieces(
+        read, piece_size, size_hint,
+        [&reader](std::string_view lines, const char* readable_end, std::size_t offset) {
             // After a bad number the rest is only checked: it decides between the stop and an
             // unreadable file.
             if (!reader.failure) {
+                reader.run_begin = lines.data();
+                reader.run_offset = offset;
                 readLines(reader, lines, readable_end);
             }
         });
-    if (!valid) {
-        return {};
+    if (unreadable) {
+        if (unreadable->os_error == 0) {
+            countLine(unreadable->place, count_feeds);
+        }
+        return {{}, {}, std::nullopt, unreadable};
     }
-    return {std::move(reader.nodes), std::move(reader.chain), reader.failure};
+    if (reader.failure) {
+        countLine(reader.failure->place, count_feeds);
+    }
+    // A chain line takes exactly its room, but a later, shorter one keeps that of the longest;
+    // the rest of the run is better off without it.
+    reader.chain.shrink_to_fit();
+    return {std::move(reader.nodes), std::move(reader.chain), reader.failure, std::nullopt};
 }
 
 DataFileLists readDataFile(const std::string& file_path) {
     std::size_t size = 0;
-    const std::optional<FileDescriptor> file = openForReading(file_path, size);
+    int error = 0;
+    const std::optional<FileDescriptor> file = openForReading(file_path, size, error);
     if (!file) {
-        return {};
+        return {{}, {}, std::nullopt, UnreadableData{error, {}, 0}};
     }
     return readData(
         [&file](char* into, std::size_t room) -> std::ptrdiff_t {
             return readRetrying(file->get(), into, room);
         },
-        kReadPiece, size);
+        [&file](std::size_t offset) { return countLineFeeds(file->get(), offset); }, kReadPiece,
+        size);
 }
 
 // A single line, marked on its own.
@@ -289,6 +311,7 @@ Chain extractPathFromData(std::string_view dataBlob) {
 
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
     ListReader reader;
+    reader.run_begin = text.data();
     reserveForText(reader.nodes, text.size());
     readLines(reader, text, text.data() + text.size());
     if (reader.failure) {
@@ -298,6 +321,7 @@ std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
 }
 
 DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size) {
+    const std::string_view text = bytes;
     return readData(
         [&bytes, piece_size](char* into, std::size_t room) -> std::ptrdiff_t {
             const std::size_t size =
@@ -306,13 +330,23 @@ DataFileLists readDataPieces(std::string_view bytes, std::size_t piece_size) {
             bytes.remove_prefix(size);
             return static_cast<std::ptrdiff_t>(size);
         },
+        [text](std::size_t offset) -> std::optional<std::size_t> {
+            return static_cast<std::size_t>(
+                std::count(text.begin(), text.begin() + std::min(offset, text.size()), '\n'));
+        },
         piece_size, bytes.size());
 }
 
 std::pair<NodeList, Chain> extractListData(const std::string& file_path) {
     DataFileLists lists = readDataFile(file_path);
+    if (lists.unreadable) {
+        // The run goes on as with an empty file; if even this line cannot be written, there is
+        // nowhere left to say so.
+        const std::string warning = unreadableDataWarning(file_path, *lists.unreadable);
+        writeAll(STDERR_FILENO, warning.data(), warning.size());
+    }
     if (lists.failure) {
-        stopOnBadNumber(*lists.failure);
+        stopOnBadNumber(*lists.failure, file_path);
     }
     return {std::move(lists.nodes), std::move(lists.chain)};
 }

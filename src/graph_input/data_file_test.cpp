@@ -317,10 +317,21 @@ TEST(ReadDataPiecesTest, EveryCutReadsAsTheWholeText) {
         const DataFileLists wide =
             readDataPieces("caf\xc3\xa9 \xe2\x80\xa2 \xf0\x9f\x99\x82\n1:2\n", piece_size);
         EXPECT_EQ(wide.nodes, (NodeList{{1, {2}}}));
-        for (const std::string& bad_byte : {std::string("\xff"), std::string("\n\xc3")}) {
-            const DataFileLists unreadable = readDataPieces(kWorkedExample + bad_byte, piece_size);
+        // The first bad byte is placed by line and character, however the lines were cut.
+        struct BadByte {
+            std::string text;
+            std::size_t line;
+            std::size_t column;
+        };
+        for (const BadByte& b :
+             {BadByte{kWorkedExample + "\xff", 9, 1}, BadByte{kWorkedExample + "\n\xc3", 10, 1},
+              BadByte{"1:2\n\xc2\xb5 \xe2\x80\xa2 \xf0\x9f\x99\x82\x80\n", 2, 6}}) {
+            const DataFileLists unreadable = readDataPieces(b.text, piece_size);
             EXPECT_TRUE(unreadable.nodes.empty() && unreadable.chain.empty());
             EXPECT_FALSE(unreadable.failure);
+            ASSERT_TRUE(unreadable.unreadable);
+            EXPECT_EQ(unreadable.unreadable->place.line, b.line);
+            EXPECT_EQ(unreadable.unreadable->place.column, b.column);
         }
         for (const StopCase& c : stopCases()) {
             SCOPED_TRACE(c.name);
@@ -328,8 +339,11 @@ TEST(ReadDataPiecesTest, EveryCutReadsAsTheWholeText) {
             ASSERT_TRUE(stopped.failure);
             EXPECT_TRUE(std::regex_match(std::string(numberErrorText(stopped.failure->error)),
                                          std::regex(c.error)));
-            EXPECT_EQ(stopped.failure->where.line(),
-                      readDataPieces(c.text, c.text.size() + 1).failure->where.line());
+            const NumberFailure whole = *readDataPieces(c.text, c.text.size() + 1).failure;
+            EXPECT_EQ(stopped.failure->where.line(), whole.where.line());
+            EXPECT_EQ(stopped.failure->place.line, whole.place.line);
+            EXPECT_EQ(stopped.failure->place.column, whole.place.column);
+            EXPECT_EQ(stopped.failure->description, whole.description);
             // Not UTF-8 after the bad number: the file cannot be read, which is no stop.
             EXPECT_FALSE(readDataPieces(c.text + "\n\x80", piece_size).failure);
         }

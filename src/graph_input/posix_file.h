@@ -28,8 +28,18 @@ class FileDescriptor {
 // pipes and devices); none for a path that names no readable file, or a directory.
 std::optional<FileDescriptor> openForReading(const std::string& file_path, std::size_t& size);
 
+// The same, and when there is no file to read, the errno that says why in `error` (EISDIR for a
+// directory).
+std::optional<FileDescriptor> openForReading(const std::string& file_path, std::size_t& size,
+                                             int& error);
+
 // What read(2) gives, with interrupted calls retried.
 ssize_t readRetrying(int fd, char* into, std::size_t room);
+
+// How many line feeds the first `size` bytes of the file open at `fd` hold, read again from its
+// start with pread(2), which leaves the file offset alone; none when they cannot all be read
+// (a pipe, or a file that has shrunk).
+std::optional<std::size_t> countLineFeeds(int fd, std::size_t size);
 
 // A big file fills its buffer in one sweep; with 2 MiB pages that costs a few dozen page
 // faults instead of one per 4 KiB. Only a hint: without transparent huge pages nothing changes.

@@ -55,4 +55,29 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::size_t firstInvalidUtf8Byte(std::string_view text) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (begin[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(begin + at, text.size() - at);
+        if (length == 0) {
+            return at;
+        }
+        at += length;
+    }
+    return text.size();
+}
+
+std::size_t countUtf8Characters(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        count += isUtf8Continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+    }
+    return count;
+}
+
 }  // namespace loopfinder
