@@ -49,18 +49,6 @@ void expectWholeLinesOfTheCompleteOutput(std::string output) {
         << "not a prefix of the complete output";
 }
 
-off_t sizeOf(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_size : -1;
-}
-
-bool stillRunning(const StartedProgram& program) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
-               0 &&
-           info.si_pid == 0;
-}
-
 // Standard output in a file: the signal comes once the file has grown to a given size, so
 // while the trace is being written or, last, while the picture is being drawn.
 TEST(InterruptedRun, LeavesWholeLinesInAFileAndEndsByTheSignal) {

@@ -36,18 +36,6 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
-off_t sizeOf(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_size : -1;
-}
-
-bool stillRunning(const StartedProgram& program) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
-               0 &&
-           info.si_pid == 0;
-}
-
 // Waits until the program has started writing its picture: a file has joined Data.txt, or
 // graph.png is no longer `size_before` bytes.
 void waitForThePicture(const StartedProgram& program, off_t size_before) {

@@ -237,6 +237,18 @@ RunResult finishProgram(StartedProgram& program, bool read_stdout_file) {
     return result;
 }
 
+bool stillRunning(const StartedProgram& program) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+               0 &&
+           info.si_pid == 0;
+}
+
+off_t sizeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
 RunResult runProgram(const RunOptions& options) {
     StartedProgram program = startProgram(options);
     RunResult result = finishProgram(program);

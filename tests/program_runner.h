@@ -74,6 +74,12 @@ RunResult finishProgram(StartedProgram& program, bool read_stdout_file = true);
 
 RunResult runProgram(const RunOptions& options);
 
+// Whether the program has not ended yet; it is left for finishProgram to reap.
+bool stillRunning(const StartedProgram& program);
+
+// The size of the file at `path`, or -1 when there is none.
+off_t sizeOf(const std::string& path);
+
 // A data file whose node i leads to i + 1 and the last node to the first, with the chain 1 to
 // `size`: every candidate is tested to its closing step, so the trace is long (47 MB for 400).
 std::string ringData(int size);
