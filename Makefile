@@ -177,8 +177,8 @@ lint-package: package
 	             $(SUDO) apt-get install -y -q --no-install-recommends lintian devscripts; break; }; \
 	done
 	@deb=$$(ls $(BUILD_DIR)/loopfinder_*.deb) && \
-	report=$$(lintian --pedantic --info --display-experimental "$$deb") && \
-	{ [ -z "$$report" ] || { echo "$$report"; exit 1; }; } && \
+	{ lintian --pedantic --display-info --display-experimental "$$deb" > $(BUILD_DIR)/lintian.txt \
+	    && [ ! -s $(BUILD_DIR)/lintian.txt ] || { cat $(BUILD_DIR)/lintian.txt; exit 1; }; } && \
 	scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
 	dpkg-deb -x "$$deb" "$$scratch" && \
 	hardening-check --nocfprotection "$$scratch/usr/bin/loopfinder" && \
