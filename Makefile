@@ -9,6 +9,7 @@
 #   make bench     the whole-program workloads
 #   make package   the Debian package, in build/release (the same bytes from the same commit)
 #   make lint-package  check that package with lintian and hardening-check
+#   make check-reproducible  build the last commit's package in two fresh clones; same bytes?
 #   make test-clang    build the optimised program and the tests with clang++ and run them
 # Each first installs, through apt-get, whatever Debian packages the build needs and the
 # machine lacks.
@@ -36,7 +37,7 @@ export SOURCE_DATE_EPOCH
 endif
 
 .PHONY: all deps program build run test test-release test-sanitize sanitize-build fuzz-build \
-        test-fuzz fuzz install uninstall bench package lint-package test-clang clang-build clean
+        test-fuzz fuzz install uninstall bench package lint-package check-reproducible test-clang clang-build clean
 
 all: build
 
@@ -183,6 +184,18 @@ lint-package: package
 	dpkg-deb -x "$$deb" "$$scratch" && \
 	hardening-check --nocfprotection "$$scratch/usr/bin/loopfinder" && \
 	echo "lintian and hardening-check: passed"
+
+# Two clones in two folders, built one after the other, must give the same package.
+check-reproducible:
+	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+	for clone in first second; do \
+	    git clone -q . "$$scratch/$$clone" && \
+	    $(MAKE) -C "$$scratch/$$clone" package > "$$scratch/$$clone.log" 2>&1 \
+	        || { tail -n 40 "$$scratch/$$clone.log"; exit 1; }; \
+	done && \
+	sha256sum $$scratch/*/build/release/loopfinder_*.deb && \
+	cmp $$scratch/first/build/release/loopfinder_*.deb $$scratch/second/build/release/loopfinder_*.deb && \
+	echo "package reproducible: passed"
 
 clean:
 	rm -rf build
