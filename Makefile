@@ -7,12 +7,17 @@
 #   make install   install the program, its manual page and licence under PREFIX (default /usr/local)
 #   make uninstall remove exactly what make install put under PREFIX
 #   make bench     the whole-program workloads
+#   make package   the Debian package, in build/release (the same bytes from the same commit)
+#   make lint-package  check that package with lintian and hardening-check
+#   make check-reproducible  build the last commit's package in two fresh clones; same bytes?
+#   make test-clang    build the optimised program and the tests with clang++ and run them
 # Each first installs, through apt-get, whatever Debian packages the build needs and the
 # machine lacks.
 
 BUILD_DIR    := build/release
 SANITIZE_DIR := build/sanitize
 FUZZ_DIR     := build/fuzz
+CLANG_DIR    := build/clang
 EXAMPLE_DIR  := build/example
 PREFIX       ?= /usr/local
 FUZZ_SECONDS ?= 600
@@ -24,9 +29,15 @@ PACKAGES    := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libben
                dpkg-dev time clang libclang-rt-14-dev llvm
 SUDO        := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 JOBS        := $(shell nproc 2>/dev/null || echo 2)
+# Every date the build and the package record is the last commit's, so that the same commit
+# gives the same bytes wherever and whenever it is built.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 
 .PHONY: all deps program build run test test-release test-sanitize sanitize-build fuzz-build \
-        test-fuzz fuzz install uninstall bench package clean
+        test-fuzz fuzz install uninstall bench package lint-package check-reproducible test-clang clang-build clean
 
 all: build
 
@@ -49,6 +60,10 @@ $(BUILD_DIR)/build.ninja: | deps
 $(SANITIZE_DIR)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DLOOPFINDER_WERROR=ON -DLOOPFINDER_SANITIZE=ON -DLOOPFINDER_BUILD_BENCHMARKS=OFF
+
+$(CLANG_DIR)/build.ninja: | deps
+	cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+	    -DLOOPFINDER_WERROR=ON -DLOOPFINDER_BUILD_BENCHMARKS=OFF
 
 $(FUZZ_DIR)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
@@ -75,6 +90,14 @@ test: build sanitize-build fuzz-build
 test-release: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
 	    --output-junit $(abspath $(BUILD_DIR))/tests.xml
+
+clang-build: deps $(CLANG_DIR)/build.ninja
+	cmake --build $(CLANG_DIR)
+
+# The same suite built with Clang: its program must print and draw what GCC's does.
+test-clang: clang-build
+	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS) \
+	    --output-junit $(abspath $(CLANG_DIR))/tests.xml
 
 sanitize-build: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR)
@@ -145,6 +168,34 @@ bench: program
 
 package: build
 	cd $(BUILD_DIR) && cpack
+
+# lintian must find nothing to report, not even at the pedantic level; hardening-check must
+# find every protection of Debian's builds.
+lint-package: package
+	@for package in lintian devscripts; do \
+	    dpkg-query -W -f='$${Status}\n' $$package 2>/dev/null | grep -q '^install ok installed$$' \
+	        || { $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive \
+	             $(SUDO) apt-get install -y -q --no-install-recommends lintian devscripts; break; }; \
+	done
+	@deb=$$(ls $(BUILD_DIR)/loopfinder_*.deb) && \
+	{ lintian --pedantic --display-info --display-experimental "$$deb" > $(BUILD_DIR)/lintian.txt \
+	    && [ ! -s $(BUILD_DIR)/lintian.txt ] || { cat $(BUILD_DIR)/lintian.txt; exit 1; }; } && \
+	scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+	dpkg-deb -x "$$deb" "$$scratch" && \
+	hardening-check --nocfprotection "$$scratch/usr/bin/loopfinder" && \
+	echo "lintian and hardening-check: passed"
+
+# Two clones in two folders, built one after the other, must give the same package.
+check-reproducible:
+	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+	for clone in first second; do \
+	    git clone -q . "$$scratch/$$clone" && \
+	    $(MAKE) -C "$$scratch/$$clone" package > "$$scratch/$$clone.log" 2>&1 \
+	        || { tail -n 40 "$$scratch/$$clone.log"; exit 1; }; \
+	done && \
+	sha256sum $$scratch/*/build/release/loopfinder_*.deb && \
+	cmp $$scratch/first/build/release/loopfinder_*.deb $$scratch/second/build/release/loopfinder_*.deb && \
+	echo "package reproducible: passed"
 
 clean:
 	rm -rf build

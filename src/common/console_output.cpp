@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <string_view>
 
 #include "common/fatal_stop.h"
 #include "common/fd_write.h"
@@ -188,10 +189,10 @@ void choosePolicy() {
 // How many held bytes end with the last line feed; zero when none is held.
 std::size_t throughLastLineFeed() {
     const detail::StdoutState& out = detail::stdout_state;
-    const void* last = memrchr(out.data, '\n', out.used.load(std::memory_order_relaxed));
-    return last == nullptr
-               ? 0
-               : static_cast<std::size_t>(static_cast<const char*>(last) - out.data) + 1;
+    // Searched from the end, which a full buffer of trace lines reaches within one line.
+    const std::size_t last =
+        std::string_view(out.data, out.used.load(std::memory_order_relaxed)).rfind('\n');
+    return last == std::string_view::npos ? 0 : last + 1;
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "common/fatal_stop.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 #include <unistd.h>
+
+// backtrace() is glibc's; elsewhere a requested backtrace says that none is available.
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define LOOPFINDER_HAS_BACKTRACE 1
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +27,7 @@ bool backtraceRequested() {
     return setting != nullptr && *setting != '\0' && std::strcmp(setting, "0") != 0;
 }
 
+#ifdef LOOPFINDER_HAS_BACKTRACE
 // backtrace_symbols() gives "binary(mangled+0x1f) [0xaddr]"; readers want the C++ name.
 std::string readableFrame(const char* symbol) {
     std::string frame(symbol);
@@ -53,6 +59,14 @@ std::string backtraceText() {
     }
     return text;
 }
+
+#else
+
+std::string backtraceText() {
+    return "stack backtrace: not available on this system\n";
+}
+
+#endif
 
 }  // namespace
 

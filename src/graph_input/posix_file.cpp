@@ -72,6 +72,8 @@ std::optional<std::size_t> countLineFeeds(int fd, std::size_t size) {
 }
 
 void adviseHugePages(char* buffer, std::size_t size) {
+// A system without transparent huge pages gets no hint; the read works the same.
+#ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     const auto begin =
         (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
@@ -79,6 +81,10 @@ void adviseHugePages(char* buffer, std::size_t size) {
     if (end > begin) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
+#else
+    (void)buffer;
+    (void)size;
+#endif
 }
 
 }  // namespace loopfinder

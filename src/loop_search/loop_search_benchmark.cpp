@@ -33,7 +33,8 @@ struct ScratchStdout {
 
     ScratchStdout() { ::dup2(fd, STDOUT_FILENO); }
     void reset() const {
-        ::ftruncate(STDOUT_FILENO, 0);
+        // A failed truncation only lets the scratch file grow.
+        [[maybe_unused]] const int truncated = ::ftruncate(STDOUT_FILENO, 0);
         ::lseek(STDOUT_FILENO, 0, SEEK_SET);
     }
     ~ScratchStdout() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace loopfinder {
 
@@ -163,7 +164,15 @@ std::optional<PngImage> readPngImage(const std::string& path) {
     return decoded ? std::optional(std::move(image)) : std::nullopt;
 }
 
+// Outside the picture (an empty one included) it throws, which fails the calling test
+// rather than reading past the pixels.
 std::array<std::uint8_t, 3> pixel(const PngImage& image, std::uint32_t x, std::uint32_t y) {
+    if (x >= image.width || y >= image.height ||
+        image.rgb.size() != std::size_t{image.height} * image.width * 3) {
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                ") outside a " + std::to_string(image.width) + " by " +
+                                std::to_string(image.height) + " picture");
+    }
     const std::uint8_t* at = image.rgb.data() + (std::size_t{y} * image.width + x) * 3;
     return {at[0], at[1], at[2]};
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Force-included into fuzz builds made with Clang before 15. Those lack the builtin that
-// libstdc++'s <source_location> rests on, so that header declares nothing there; this fills
-// the gap with the older builtins, which give the same file, line and column. (constexpr, not
-// consteval: Clang 14 rejects a consteval call as a default argument.)
+// Force-included into every file that Clang before 15 compiles (see CMakeLists.txt). Those
+// versions lack the builtin that libstdc++'s <source_location> rests on, so that header
+// declares nothing there; this fills the gap with the older builtins, which give the same
+// file, line and column. (constexpr, not consteval: Clang 14 rejects a consteval call as a
+// default argument.)
 
 #if defined(__clang__) && !__has_builtin(__builtin_source_location)
 
