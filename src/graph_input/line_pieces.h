@@ -63,6 +63,18 @@ class PieceBuffer {
 // the whole text was read; else it stops at once and tells why: the errno of the read that failed,
 // or the offset, column and value of the first byte that is not UTF-8 (its line is left to the
 // caller to count).
+// Where the last line feed of [data, data + size) is, or npos. A piece of a long chain line
+// holds none, so glibc's vectorised memrchr is worth having where it exists.
+inline std::size_t lastLineFeed(const char* data, std::size_t size) {
+#if defined(__GLIBC__)
+    const void* const feed = ::memrchr(data, '\n', size);
+    return feed == nullptr ? std::string_view::npos
+                           : static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+#else
+    return std::string_view(data, size).rfind('\n');
+#endif
+}
+
 template <typename Read, typename TakeLines>
 std::optional<UnreadableData> readLinesInPieces(Read&& read, std::size_t piece_size,
                                                 std::size_t size_hint, TakeLines&& take_lines) {
@@ -92,12 +104,13 @@ std::optional<UnreadableData> readLinesInPieces(Read&& read, std::size_t piece_s
             return std::nullopt;
         }
         const std::size_t filled = held + static_cast<std::size_t>(got);
-        const void* const feed = ::memrchr(buffer.data() + held, '\n', filled - held);
+        const std::size_t feed = lastLineFeed(buffer.data() + held, filled - held);
+        const std::size_t new_from = held;
         held = filled;
-        if (feed == nullptr) {
+        if (feed == std::string_view::npos) {
             continue;
         }
-        const auto whole = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer.data());
+        const std::size_t whole = new_from + feed;
         const std::string_view lines(buffer.data(), whole);
         if (!isValidUtf8(lines)) {
             return notUtf8(lines, consumed);
