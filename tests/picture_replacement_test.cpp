@@ -36,10 +36,11 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
-// Waits until the program has started writing its picture: a file has joined Data.txt, or
-// graph.png is no longer `size_before` bytes.
-void waitForThePicture(const StartedProgram& program, off_t size_before) {
-    while (stillRunning(program) && filesIn(program.directory).size() < 3 &&
+// Waits until the program has started writing its picture: a file has joined the
+// `files_before` in its folder, or graph.png is no longer `size_before` bytes (-1: none).
+void waitForThePicture(const StartedProgram& program, std::size_t files_before,
+                       off_t size_before) {
+    while (stillRunning(program) && filesIn(program.directory).size() <= files_before &&
            sizeOf(program.directory + "/graph.png") == size_before) {
         ::usleep(200);
     }
@@ -62,7 +63,8 @@ TEST(PictureReplacement, TwoRunsInOneFolderEachLeaveAWholePicture) {
     const std::vector<std::uint8_t> small_pixels = pixelsOf(small_alone.directory + "/graph.png");
 
     StartedProgram first = startProgram({.data_file = tall, .stdout_path = "/dev/null"});
-    waitForThePicture(first, -1);
+    waitForThePicture(first, 1, -1);  // Data.txt alone
+    ASSERT_TRUE(stillRunning(first)) << "the first run ended before the second started";
     StartedProgram second = startProgram({.directory = first.scratch, .data_file = small});
     const RunResult second_run = finishProgram(second);
     const RunResult first_run = finishProgram(first);
@@ -81,7 +83,7 @@ TEST(PictureReplacement, AStopSignalWhileDrawingLeavesThePreviousPicture) {
         StartedProgram program = startProgram({.data_file = completeGraphData(100),
                                                .existing_graph_png = previous,
                                                .stdout_path = "/dev/null"});
-        waitForThePicture(program, static_cast<off_t>(previous.size()));
+        waitForThePicture(program, 2, static_cast<off_t>(previous.size()));
         ::kill(program.pid, signal);
         const RunResult run = finishProgram(program);
         ASSERT_EQ(run.killed_by, signal) << "the run ended before the signal came";
