@@ -50,6 +50,10 @@ TEST(MachineLimits, AnAddressSpaceLimitEndsInTheFatalStopWithWholeLines) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space at start-up";
 #endif
+#ifdef LOOPFINDER_PROGRAM_LAUNCHER
+    GTEST_SKIP() << "the emulator keeps an address-space limit set by its guest from itself, and "
+                    "its own code buffer alone is larger than these limits";
+#endif
     const std::string data = wideData();
     int stopped = 0;
     for (const rlim_t mebibytes : {40, 48, 64, 80, 96, 128}) {
