@@ -11,6 +11,8 @@
 #   make lint-package  check that package with lintian and hardening-check
 #   make check-reproducible  build the last commit's package in two fresh clones; same bytes?
 #   make test-clang    build the optimised program and the tests with clang++ and run them
+#   make test-arm64    cross-build the program and the tests for 64-bit Arm and run them under
+#                      qemu-aarch64 (adds the arm64 architecture to dpkg; removes no package)
 # Each first installs, through apt-get, whatever Debian packages the build needs and the
 # machine lacks.
 
@@ -18,6 +20,7 @@ BUILD_DIR    := build/release
 SANITIZE_DIR := build/sanitize
 FUZZ_DIR     := build/fuzz
 CLANG_DIR    := build/clang
+ARM64_DIR    := build/arm64
 EXAMPLE_DIR  := build/example
 PREFIX       ?= /usr/local
 FUZZ_SECONDS ?= 600
@@ -37,7 +40,8 @@ export SOURCE_DATE_EPOCH
 endif
 
 .PHONY: all deps program build run test test-release test-sanitize sanitize-build fuzz-build \
-        test-fuzz fuzz install uninstall bench package lint-package check-reproducible test-clang clang-build clean
+        test-fuzz fuzz install uninstall bench package lint-package check-reproducible test-clang clang-build \
+        arm64-deps arm64-build test-arm64 clean
 
 all: build
 
@@ -98,6 +102,59 @@ clang-build: deps $(CLANG_DIR)/build.ninja
 test-clang: clang-build
 	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS) \
 	    --output-junit $(abspath $(CLANG_DIR))/tests.xml
+
+# The cross compiler, qemu and the :arm64 libraries install beside the machine's own. Multiarch
+# keeps a library's amd64 and arm64 copies at one version, so apt may bring amd64 ones up to
+# date; an install that would remove any package is refused.
+ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 \
+                  libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64 \
+                  libgtest-dev:arm64 libgmock-dev:arm64
+# libisal-dev:arm64 cannot sit beside libisal-dev:amd64, so the arm64 ISA-L is unpacked into the
+# build folder and its .pc file pointed there. CMake gives pkg-config a prefix's lib/pkgconfig,
+# not its multiarch folder, when it cross-builds.
+ARM64_SYSROOT  := $(abspath $(ARM64_DIR))/sysroot
+
+arm64-deps: deps
+	@dpkg --print-foreign-architectures | grep -qx arm64 \
+	    || { echo "Adding the arm64 architecture to dpkg"; $(SUDO) dpkg --add-architecture arm64 \
+	         && $(SUDO) apt-get update -q; }; \
+	missing=""; \
+	for package in $(ARM64_PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$package 2>/dev/null | grep -q '^install ok installed$$' \
+	        || missing="$$missing $$package"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:$$missing"; \
+	    $(SUDO) apt-get update -q && \
+	    removed=$$(apt-get -s install --no-install-recommends $$missing | grep '^Remv') ; \
+	    if [ -n "$$removed" ]; then \
+	        echo "refusing to install:$$missing would remove packages:"; echo "$$removed"; exit 1; \
+	    fi; \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+	@if [ ! -f $(ARM64_SYSROOT)/usr/lib/pkgconfig/libisal.pc ]; then \
+	    mkdir -p $(ARM64_SYSROOT)/debs $(ARM64_SYSROOT)/usr/lib/pkgconfig && \
+	    (cd $(ARM64_SYSROOT)/debs && apt-get download libisal-dev:arm64 libisal2:arm64) && \
+	    for deb in $(ARM64_SYSROOT)/debs/*.deb; do dpkg-deb -x "$$deb" $(ARM64_SYSROOT) || exit 1; done && \
+	    sed 's|^prefix=.*|prefix=$(ARM64_SYSROOT)/usr|' \
+	        $(ARM64_SYSROOT)/usr/lib/aarch64-linux-gnu/pkgconfig/libisal.pc \
+	        > $(ARM64_SYSROOT)/usr/lib/pkgconfig/libisal.pc; \
+	fi
+
+# No benchmarks and no fuzz targets: only the suite runs here. As a prefix path, the sysroot
+# stays in the cache and pkg-config finds ISA-L there whenever CMake configures again.
+$(ARM64_DIR)/build.ninja: | arm64-deps
+	cmake -S . -B $(ARM64_DIR) -G Ninja -DCMAKE_PREFIX_PATH=$(ARM64_SYSROOT)/usr \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DLOOPFINDER_WERROR=ON -DLOOPFINDER_BUILD_BENCHMARKS=OFF -DLOOPFINDER_BUILD_FUZZERS=OFF
+
+arm64-build: arm64-deps $(ARM64_DIR)/build.ninja
+	cmake --build $(ARM64_DIR)
+
+# The same suite on 64-bit Arm: the program must print and draw there what it does here.
+test-arm64: arm64-build
+	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS) \
+	    --output-junit $(abspath $(ARM64_DIR))/tests.xml
 
 sanitize-build: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR)

@@ -50,6 +50,10 @@ TEST(MachineLimits, AnAddressSpaceLimitEndsInTheFatalStopWithWholeLines) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space at start-up";
 #endif
+#ifdef LOOPFINDER_PROGRAM_LAUNCHER
+    GTEST_SKIP() << "the emulator keeps an address-space limit set by its guest from itself, and "
+                    "its own code buffer alone is larger than these limits";
+#endif
     const std::string data = wideData();
     int stopped = 0;
     for (const rlim_t mebibytes : {40, 48, 64, 80, 96, 128}) {
@@ -129,6 +133,12 @@ TEST(MachineLimits, ATerminalGetsWholeLinesHoweverLong) {
     const RunResult reference = runProgram({.data_file = ringOfLongIds()});
     ASSERT_EQ(reference.exit_status, 0);
     const std::string& complete = reference.stdout_text;
+    std::vector<std::string> command = programCommand();
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     for (const std::size_t interrupt_at : {430000u, 512345u, 600077u}) {
         SCOPED_TRACE("interrupted after " + std::to_string(interrupt_at) + " bytes");
         int terminal = -1;
@@ -141,7 +151,7 @@ TEST(MachineLimits, ATerminalGetsWholeLinesHoweverLong) {
             if (::chdir(reference.directory.c_str()) != 0) {
                 ::_exit(126);
             }
-            ::execl(LOOPFINDER_PROGRAM, LOOPFINDER_PROGRAM, static_cast<char*>(nullptr));
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         const std::string shown = readTerminal(terminal, child, interrupt_at);

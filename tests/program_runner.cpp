@@ -77,6 +77,17 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> programCommand() {
+#ifdef LOOPFINDER_PROGRAM_LAUNCHER
+    // Signals sent to the emulator reach the program, and its end is the emulator's.
+    std::vector<std::string> command = {LOOPFINDER_PROGRAM_LAUNCHER};
+#else
+    std::vector<std::string> command;
+#endif
+    command.emplace_back(LOOPFINDER_PROGRAM);
+    return command;
+}
+
 StartedProgram startProgram(const RunOptions& options) {
     StartedProgram program;
     program.options = options;
@@ -132,6 +143,14 @@ StartedProgram startProgram(const RunOptions& options) {
         }
     }
 
+    std::vector<std::string> command = programCommand();
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
     const pid_t child = ::fork();
     check(child >= 0, "fork");
     if (child == 0) {
@@ -165,15 +184,7 @@ StartedProgram startProgram(const RunOptions& options) {
         for (const auto& [name, value] : options.environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
-        std::vector<char*> argv;
-        std::string executable = LOOPFINDER_PROGRAM;
-        argv.push_back(executable.data());
-        std::vector<std::string> arguments = options.arguments;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(executable.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     program.pid = child;

@@ -66,6 +66,10 @@ struct StartedProgram {
     std::shared_ptr<const ScratchDirectory> scratch = nullptr;
 };
 
+// The command line that starts the built program without arguments: its path, behind the
+// emulator when the build is for another machine.
+std::vector<std::string> programCommand();
+
 StartedProgram startProgram(const RunOptions& options);
 
 // Waits for the program to end and collects what it left behind. Reads the stdout file

@@ -316,6 +316,10 @@ TEST(FontFace, UnloadableFontNamesTheFileAndFreeTypesError) {
 TEST(FontFaceDeathTest, EmptyFontconfigConfigurationFindsNoFont) {
     // Fontconfig keeps process-wide state, so the empty configuration is tried in a process of
     // its own, started afresh.
+#ifdef LOOPFINDER_TESTS_UNDER_EMULATOR
+    GTEST_SKIP() << "starting the test binary afresh needs the emulator, which the death test "
+                    "does not know of";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string config = testing::TempDir() + "empty-fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n";
