@@ -45,17 +45,27 @@ endif
 
 all: build
 
-deps:
-	@missing=""; \
-	for package in $(PACKAGES); do \
+# Installs those of the Debian packages $(1) that the machine lacks, and refuses an install that
+# would remove any package.
+define install-missing
+	missing=""; \
+	for package in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$package 2>/dev/null | grep -q '^install ok installed$$' \
 	        || missing="$$missing $$package"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:$$missing"; \
 	    $(SUDO) apt-get update -q && \
+	    removed=$$(apt-get -s install --no-install-recommends $$missing | grep '^Remv'); \
+	    if [ -n "$$removed" ]; then \
+	        echo "refusing to install:$$missing would remove packages:"; echo "$$removed"; exit 1; \
+	    fi; \
 	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	@$(call install-missing,$(PACKAGES))
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOOPFINDER_WERROR=ON
@@ -118,20 +128,7 @@ arm64-deps: deps
 	@dpkg --print-foreign-architectures | grep -qx arm64 \
 	    || { echo "Adding the arm64 architecture to dpkg"; $(SUDO) dpkg --add-architecture arm64 \
 	         && $(SUDO) apt-get update -q; }; \
-	missing=""; \
-	for package in $(ARM64_PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$package 2>/dev/null | grep -q '^install ok installed$$' \
-	        || missing="$$missing $$package"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	    echo "Installing:$$missing"; \
-	    $(SUDO) apt-get update -q && \
-	    removed=$$(apt-get -s install --no-install-recommends $$missing | grep '^Remv') ; \
-	    if [ -n "$$removed" ]; then \
-	        echo "refusing to install:$$missing would remove packages:"; echo "$$removed"; exit 1; \
-	    fi; \
-	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
-	fi
+	$(call install-missing,$(ARM64_PACKAGES))
 	@if [ ! -f $(ARM64_SYSROOT)/usr/lib/pkgconfig/libisal.pc ]; then \
 	    mkdir -p $(ARM64_SYSROOT)/debs $(ARM64_SYSROOT)/usr/lib/pkgconfig && \
 	    (cd $(ARM64_SYSROOT)/debs && apt-get download libisal-dev:arm64 libisal2:arm64) && \
