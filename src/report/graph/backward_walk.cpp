@@ -25,36 +25,43 @@ std::uint64_t pixelKey(PixelPoint pixel) {
            std::uint64_t{static_cast<std::uint16_t>(pixel.y)};
 }
 
-// Beyond this many places, shapes are painted without memory of their hidden rows.
+// Beyond this many places, or once the places remembered were given this many open pixels
+// (16 MB), shapes are painted without memory of their hidden pixels.
 constexpr std::size_t kRememberedPlaces = 100000;
+constexpr std::size_t kRememberedPixels = std::size_t{4} << 20;
 
-// Paints a glyph or disc under the canvas by the rows of it that may still show, `open`; true
+// Paints a glyph or disc under the canvas by the pixels of it that may still show, `open`; true
 // when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
-// after that, its open rows say more.
+// after that, its open pixels say more.
 bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
-                     Color color, OpenRows& open) {
+                     Color color, OpenPixels& open) {
     if (!open.known && coverageHidden(walk.canvas, coverage, dx, dy)) {
         open.known = true;
-        open.rows.clear();
+        open.pixels.clear();
         return true;
     }
+    const bool first = !open.known;
     paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
-    return open.rows.empty();
+    if (first) {
+        walk.open_pixels_gathered += open.pixels.size();
+    }
+    return open.pixels.empty();
 }
 
 bool shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
                 Color color) {
     const BackwardWalk::ShapePlace key{&coverage, dx, dy};
-    auto found = walk.open_rows.find(key);
-    if (found == walk.open_rows.end()) {
-        if (walk.open_rows.size() >= kRememberedPlaces) {
+    auto found = walk.open_pixels.find(key);
+    if (found == walk.open_pixels.end()) {
+        if (walk.open_pixels.size() >= kRememberedPlaces ||
+            walk.open_pixels_gathered >= kRememberedPixels) {
             if (coverageHidden(walk.canvas, coverage, dx, dy)) {
                 return true;
             }
             paintUnder(walk.canvas, coverage, dx, dy, color);
             return false;
         }
-        found = walk.open_rows.emplace(key, OpenRows{}).first;
+        found = walk.open_pixels.emplace(key, OpenPixels{}).first;
     }
     return shapeUnderAgain(walk, coverage, dx, dy, color, found->second);
 }
@@ -85,11 +92,11 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
     BackwardWalk walk{
         tools, node_list, places, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
         {},    {},        {},     {},
-        {},    {},        {},     {},
-        0};
+        {},    {},        {},     0,
+        {},    0};
     const std::size_t numbers = places.ids.count;
     walk.marker_hidden.assign(numbers, 0);
-    walk.disc_open_rows.resize(places.place_pixels.size());
+    walk.disc_open_pixels.resize(places.place_pixels.size());
     if (with_loops) {
         walk.loop_captions.resize(numbers);
         walk.loop_caption_known.assign(numbers, 0);
@@ -172,7 +179,7 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
         hidden = shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor) && hidden;
     }
     hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
-                             walk.disc_open_rows[walk.places.place_of_number[number]]) &&
+                             walk.disc_open_pixels[walk.places.place_of_number[number]]) &&
              hidden;
     if (hidden && glyph_limit == std::numeric_limits<std::size_t>::max()) {
         walk.marker_hidden[number] = 1;

@@ -37,7 +37,7 @@ struct BackwardWalk {
     // By pair of places: the stroke between them is hidden; one set of bits for each width.
     std::vector<std::uint64_t> hidden_edges;
     std::vector<std::uint64_t> hidden_loop_edges;
-    // Which rows may still show, for each disc and glyph at each place it has been painted:
+    // Which pixels may still show, for each disc and glyph at each place it has been painted:
     // nodes share pixels and loops redraw markers, so the same shape lands on the same place
     // over and over.
     struct ShapePlace {
@@ -52,9 +52,12 @@ struct BackwardWalk {
                    std::hash<std::int64_t>()(key.dx * 1000003 + key.dy);
         }
     };
-    std::unordered_map<ShapePlace, OpenRows, ShapePlaceHash> open_rows;
+    std::unordered_map<ShapePlace, OpenPixels, ShapePlaceHash> open_pixels;
+    // How many open pixels the shapes above were given when first painted, which bounds what
+    // they hold.
+    std::size_t open_pixels_gathered = 0;
     // The same for the node disc, by place.
-    std::vector<OpenRows> disc_open_rows;
+    std::vector<OpenPixels> disc_open_pixels;
     std::size_t edges_painted = 0;
 };
 

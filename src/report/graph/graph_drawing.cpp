@@ -34,7 +34,7 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
                                        const LoopList& loops) {
     // What was hidden belongs to an earlier picture.
     for (auto& [key, edge] : tools.loop_edges.edges_by_ends) {
-        edge.open = OpenRows{};
+        edge.open = OpenPixels{};
     }
     std::optional<FirstFailure> failure = findFirstFailure(tools.text, node_list, places);
     BackwardWalk walk = makeBackwardWalk(tools, node_list, places, !loops.empty());

@@ -21,7 +21,7 @@ namespace loopfinder {
 struct LoopEdgeCache {
     struct Edge {
         Coverage coverage;
-        OpenRows open;
+        OpenPixels open;
     };
     std::unordered_map<std::uint64_t, Edge> edges_by_ends;
     std::unordered_set<std::uint64_t> met_once;

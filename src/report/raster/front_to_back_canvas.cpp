@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 
 namespace loopfinder {
 
@@ -110,6 +111,10 @@ std::uint8_t toByte(float value) {
 }  // namespace
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows) {
+    // Open pixels are kept as index × 256 + coverage in 32 bits.
+    if (std::size_t{width} * rows > std::size_t{1} << 24) {
+        throw std::length_error("a front-to-back canvas holds at most 2^24 pixels");
+    }
     FrontToBackCanvas canvas;
     canvas.width = width;
     canvas.rows = rows;
@@ -171,26 +176,27 @@ const std::array<float, 256>& opacityTable() {
     return kTable;
 }
 
-enum class RowOutcome { kOutside, kHidden, kPainted };
-
-// Paints one row of a shape under the canvas, unless every pixel it reaches is opaque.
-RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
-                         const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy,
-                         Color color, const std::array<float, 256>& opacity_of) {
+// Paints one row of a shape under the canvas, unless every pixel it reaches is opaque. The
+// pixels it leaves letting light through go to `still_open`, when given, as index × 256 +
+// coverage.
+void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
+                   const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy, Color color,
+                   const std::array<float, 256>& opacity_of,
+                   std::vector<std::uint32_t>* still_open) {
     const std::int64_t width = canvas.width;
     const std::int64_t row = shape_row.y + dy;
     if (row < 0 || row >= canvas.rows) {
-        return RowOutcome::kOutside;
+        return;
     }
     const std::int64_t extent_begin = std::max<std::int64_t>(shape_row.left + dx, 0);
     const std::int64_t extent_end = std::min<std::int64_t>(shape_row.right + dx, width);
     if (extent_begin >= extent_end) {
-        return RowOutcome::kOutside;
+        return;
     }
     std::uint64_t* row_bits =
         canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
     if (allOpaque(row_bits, extent_begin, extent_end)) {
-        return RowOutcome::kHidden;
+        return;
     }
     const float red = color.red;
     const float green = color.green;
@@ -227,10 +233,12 @@ RowOutcome paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
             pixel.transmittance -= weight;
             if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
                 markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
+            } else if (still_open != nullptr) {
+                still_open->push_back(static_cast<std::uint32_t>(row * width + column) << 8 |
+                                      span.coverage);
             }
         });
     }
-    return RowOutcome::kPainted;
 }
 
 }  // namespace
@@ -239,30 +247,52 @@ void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_
                 std::int64_t dy, Color color) {
     const std::array<float, 256>& opacity_of = opacityTable();
     for (const CoverageRow& shape_row : coverage.rows) {
-        paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of);
+        paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, nullptr);
     }
 }
 
 void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                     std::int64_t dy, Color color, OpenRows& open) {
-    if (!open.known) {
-        open.rows.resize(coverage.rows.size());
-        for (std::uint32_t k = 0; k < open.rows.size(); ++k) {
-            open.rows[k] = k;
-        }
-        open.known = true;
-    }
+                     std::int64_t dy, Color color, OpenPixels& open) {
     const std::array<float, 256>& opacity_of = opacityTable();
-    // Rows are disjoint, so their order does not matter and a hidden row can be swapped out.
-    for (std::size_t k = 0; k < open.rows.size();) {
-        const RowOutcome outcome =
-            paintRowUnder(canvas, coverage, coverage.rows[open.rows[k]], dx, dy, color, opacity_of);
-        if (outcome == RowOutcome::kPainted) {
-            ++k;
-        } else {
-            open.rows[k] = open.rows.back();
-            open.rows.pop_back();
+    std::vector<std::uint32_t>& pixels = open.pixels;
+    if (!open.known) {
+        open.known = true;
+        pixels.clear();
+        for (const CoverageRow& shape_row : coverage.rows) {
+            paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, &pixels);
         }
+        return;
+    }
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    const std::uint32_t width = canvas.width;
+    // A shape's pixels are distinct, so their order does not matter and one that turned opaque
+    // can be swapped out.
+    for (std::size_t k = 0; k < pixels.size();) {
+        const std::uint32_t index = pixels[k] >> 8;
+        const std::uint32_t row = index / width;
+        const std::uint32_t column = index - row * width;
+        const std::uint64_t bit = std::uint64_t{1} << (column & 63);
+        std::uint64_t& bits = canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64];
+        if ((bits & bit) != 0) {
+            pixels[k] = pixels.back();
+            pixels.pop_back();
+            continue;
+        }
+        FrontToBackCanvas::Pixel& pixel = canvas.pixels[index];
+        const float weight = pixel.transmittance * opacity_of[pixels[k] & 0xFF];
+        pixel.red += weight * red;
+        pixel.green += weight * green;
+        pixel.blue += weight * blue;
+        pixel.transmittance -= weight;
+        if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
+            markOpaqueBits(canvas, row, column >> 6, bit);
+            pixels[k] = pixels.back();
+            pixels.pop_back();
+            continue;
+        }
+        ++k;
     }
 }
 

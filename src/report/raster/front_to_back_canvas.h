@@ -89,17 +89,19 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
                 std::int64_t dy, Color color);
 
-// The rows of one shape at one place that may still show: once a row lies wholly under opaque
-// pixels it stays hidden, so a shape painted again and again at the same place (a node marker
-// redrawn by every loop through it) soon costs only its few rows that still show.
-struct OpenRows {
+// The pixels of one shape at one place that may still show: once a pixel is opaque it stays
+// so, so a shape painted again and again at the same place (a node marker redrawn by every
+// marker at its pixel and by every loop through it) soon costs only its few rim pixels that
+// still let light through. Fully covered pixels turn opaque at the first painting; the rest are
+// kept as canvas pixel index × 256 + coverage.
+struct OpenPixels {
     bool known = false;
-    std::vector<std::uint32_t> rows;  // indexes into Coverage::rows
+    std::vector<std::uint32_t> pixels;
 };
 
 // As paintUnder, for a shape that is always painted at the same place with the same `open`.
 void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                     std::int64_t dy, Color color, OpenRows& open);
+                     std::int64_t dy, Color color, OpenPixels& open);
 
 // Puts `background` under everything and writes the rounded result into the top rows of band.
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);

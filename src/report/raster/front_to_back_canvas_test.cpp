@@ -1,0 +1,67 @@
+#include "report/raster/front_to_back_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace loopfinder {
+namespace {
+
+// A random shape of a few rows: runs of random coverage, partly beyond the canvas edges, with
+// gaps and full runs, as FreeType gives them.
+Coverage randomShape(std::mt19937& random) {
+    Coverage shape;
+    std::uniform_int_distribution<int> coverage(0, 255);
+    const int rows = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int y = -2; y < rows; ++y) {
+        int x = std::uniform_int_distribution<int>(-4, 8)(random);
+        for (int run = std::uniform_int_distribution<int>(1, 5)(random); run > 0; --run) {
+            const int length = std::uniform_int_distribution<int>(1, 4)(random);
+            const int level = random() % 4 == 0 ? 255 : coverage(random);
+            shape.spans.push_back(CoverageSpan{x, y, length, static_cast<std::uint8_t>(level)});
+            x += length + std::uniform_int_distribution<int>(0, 2)(random);
+        }
+    }
+    indexCoverageRows(shape);
+    return shape;
+}
+
+bool samePixels(const FrontToBackCanvas& a, const FrontToBackCanvas& b) {
+    return a.opaque == b.opaque && a.pixels.size() == b.pixels.size() &&
+           std::memcmp(a.pixels.data(), b.pixels.data(),
+                       a.pixels.size() * sizeof(FrontToBackCanvas::Pixel)) == 0;
+}
+
+// Painting a shape again and again by the pixels it left open gives the very floats that
+// painting it whole each time gives, while other shapes come in between and settle pixels.
+TEST(FrontToBackCanvas, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
+    std::mt19937 random(20261214);
+    const Color colors[] = {{72, 72, 68}, {250, 249, 245}, {217, 119, 87}};
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        FrontToBackCanvas whole = makeFrontToBackCanvas(12, 9);
+        FrontToBackCanvas again = makeFrontToBackCanvas(12, 9);
+        const Coverage repeated = randomShape(random);
+        const Coverage between = randomShape(random);
+        const std::int64_t dx = std::uniform_int_distribution<int>(-3, 6)(random);
+        const std::int64_t dy = std::uniform_int_distribution<int>(-3, 6)(random);
+        OpenPixels open;
+        for (int layer = 0; layer < 300; ++layer) {
+            const Color color = colors[random() % 3];
+            if (random() % 5 == 0) {
+                const std::int64_t bx = std::uniform_int_distribution<int>(-2, 8)(random);
+                const std::int64_t by = std::uniform_int_distribution<int>(-2, 6)(random);
+                paintUnder(whole, between, bx, by, color);
+                paintUnder(again, between, bx, by, color);
+            }
+            paintUnder(whole, repeated, dx, dy, color);
+            paintUnderAgain(again, repeated, dx, dy, color, open);
+            ASSERT_TRUE(samePixels(whole, again)) << "layer " << layer;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace loopfinder
