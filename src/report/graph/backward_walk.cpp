@@ -85,6 +85,15 @@ bool strokeHidden(BackwardWalk& walk, std::vector<std::uint64_t>& hidden, std::u
     return true;
 }
 
+// A failure was looked for before the walk, so whatever layOutCaption might say is known.
+void layOutCaption(BackwardWalk& walk, NodeId id, PixelPoint pixel, std::vector<PlacedGlyph>& out) {
+    if (walk.caption_digits) {
+        layOutCaption(*walk.caption_digits, id, pixel, out);
+    } else {
+        (void)layOutCaption(walk.tools.text, id, pixel, out);
+    }
+}
+
 }  // namespace
 
 BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
@@ -92,8 +101,8 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
     BackwardWalk walk{
         tools, node_list, places, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
         {},    {},        {},     {},
-        {},    {},        {},     0,
-        {},    0};
+        {},    {},        {},     {},
+        0,     {},        0};
     const std::size_t numbers = places.ids.count;
     walk.marker_hidden.assign(numbers, 0);
     walk.disc_open_pixels.resize(places.place_pixels.size());
@@ -165,13 +174,13 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
     const std::vector<PlacedGlyph>* glyphs = &walk.placed;
     if (in_loop) {
         if (walk.loop_caption_known[number] == 0) {
-            layOutCaption(walk.tools.text, id, pixel, walk.loop_captions[number]);
+            layOutCaption(walk, id, pixel, walk.loop_captions[number]);
             walk.loop_caption_known[number] = 1;
         }
         glyphs = &walk.loop_captions[number];
     } else {
         walk.placed.clear();
-        layOutCaption(walk.tools.text, id, pixel, walk.placed);
+        layOutCaption(walk, id, pixel, walk.placed);
     }
     bool hidden = true;
     for (std::size_t k = std::min(glyphs->size(), glyph_limit); k-- > 0;) {

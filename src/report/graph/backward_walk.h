@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct BackwardWalk {
     const NodePlaces& places;
     FrontToBackCanvas canvas;
     std::vector<PlacedGlyph> placed;
+    // The digit glyphs of the captions, when every caption draws without a failure.
+    std::optional<DigitGlyphs> caption_digits;
     // Captions of the ids that loops redraw (one id, one place), by id number.
     std::vector<std::vector<PlacedGlyph>> loop_captions;
     std::vector<std::uint8_t> loop_caption_known;

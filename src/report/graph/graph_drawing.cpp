@@ -38,6 +38,9 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     }
     std::optional<FirstFailure> failure = findFirstFailure(tools.text, node_list, places);
     BackwardWalk walk = makeBackwardWalk(tools, node_list, places, !loops.empty());
+    if (!failure && !node_list.empty()) {
+        walk.caption_digits = makeCaptionDigits(tools.text);
+    }
     LoopRecords loop_records;
     if (!loops.empty()) {
         loop_records = makeLoopRecords(places);

@@ -10,13 +10,30 @@
 
 namespace loopfinder {
 
+namespace {
+
+constexpr float kCaptionSize = 40.0f;
+
+}  // namespace
+
 std::optional<DrawError> layOutCaption(TextRenderer& text, NodeId id, PixelPoint pixel,
                                        std::vector<PlacedGlyph>& out) {
-    constexpr float kCaptionSize = 40.0f;
     char digits[kMaxDecimalDigits];
     const char* end = writeDecimal(digits, id);
     return layOutText(text, std::string_view(digits, end), pixel.x - 10, pixel.y - 10, kCaptionSize,
                       kPictureWidth, out);
+}
+
+void layOutCaption(const DigitGlyphs& glyphs, NodeId id, PixelPoint pixel,
+                   std::vector<PlacedGlyph>& out) {
+    char digits[kMaxDecimalDigits];
+    const char* end = writeDecimal(digits, id);
+    layOutDigits(glyphs, std::string_view(digits, end), pixel.x - 10, pixel.y - 10, kPictureWidth,
+                 out);
+}
+
+std::optional<DigitGlyphs> makeCaptionDigits(TextRenderer& text) {
+    return makeDigitGlyphs(text, kCaptionSize);
 }
 
 std::optional<FirstFailure> findFirstFailure(TextRenderer& text, const NodeList& node_list,

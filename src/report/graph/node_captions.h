@@ -16,6 +16,12 @@ namespace loopfinder {
 std::optional<DrawError> layOutCaption(TextRenderer& text, NodeId id, PixelPoint pixel,
                                        std::vector<PlacedGlyph>& out);
 
+// The same from the digit glyphs of the caption size, which makeCaptionDigits gives once the
+// captions are known to draw without a failure.
+void layOutCaption(const DigitGlyphs& digits, NodeId id, PixelPoint pixel,
+                   std::vector<PlacedGlyph>& out);
+std::optional<DigitGlyphs> makeCaptionDigits(TextRenderer& text);
+
 // Where the passes meet the first caption that cannot be drawn: the marker's number in
 // drawing order and how many of its glyphs come before the failing one.
 struct FirstFailure {

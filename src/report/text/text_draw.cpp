@@ -142,6 +142,35 @@ std::int64_t glyphSquareTop(std::int64_t anchor_y, float size) {
     return anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
 }
 
+std::optional<DigitGlyphs> makeDigitGlyphs(TextRenderer& renderer, float size) {
+    // Laying out each digit alone renders it into the cache and finds its glyph.
+    std::vector<PlacedGlyph> placed;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        placed.clear();
+        if (layOutText(renderer, std::string_view(&digit, 1), 0, 0, size, 1, placed) ||
+            placed.size() != 1 || renderer.ascii_glyphs[static_cast<std::size_t>(digit)] == 0) {
+            return std::nullopt;
+        }
+    }
+    FT_Face face = renderer.face.get();
+    const float em = size / kBoxPerEm;
+    const float units_per_em = static_cast<float>(face->units_per_EM);
+    DigitGlyphs glyphs;
+    glyphs.square = static_cast<float>(static_cast<std::int32_t>(std::floor(size)));
+    glyphs.headroom = -glyphSquareTop(0, size);
+    for (std::size_t digit = 0; digit < 10; ++digit) {
+        const RenderedGlyph* rendered = renderer.ascii_rendered['0' + digit];
+        glyphs.coverage[digit] = &rendered->coverage;
+        glyphs.advance[digit] = rendered->advance;
+        for (std::size_t previous = 0; previous < 10; ++previous) {
+            const FT_Pos kerning = kerningOf(face, renderer.ascii_glyphs['0' + previous] - 1,
+                                             renderer.ascii_glyphs['0' + digit] - 1);
+            glyphs.kerning[previous * 10 + digit] = fontUnitsToPixels(kerning, em, units_per_em);
+        }
+    }
+    return glyphs;
+}
+
 TextRenderer makeTextRenderer(FT_Library library) {
     TextRenderer renderer;
     renderer.library = library;

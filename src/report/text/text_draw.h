@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -58,6 +59,48 @@ struct PlacedGlyph {
 std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view text,
                                     std::int64_t anchor_x, std::int64_t anchor_y, float size,
                                     std::int64_t right_limit, std::vector<PlacedGlyph>& out);
+
+// The ten decimal digits as layOutText places them at one size: their glyphs, their advances
+// and the kerning of each pair, in pixels. Captions are decimal ids, a million of them in a
+// large graph, and laying them out from these takes a few operations a digit.
+struct DigitGlyphs {
+    std::array<const Coverage*, 10> coverage{};
+    std::array<float, 10> advance{};
+    std::array<float, 100> kerning{};  // [previous × 10 + next]
+    float square = 0;                  // the glyph square's side
+    std::int64_t headroom = 0;         // how far the squares' top lies above the anchor
+};
+
+// The digits at `size`, rendering those the cache lacks; none when the face cannot be had, a
+// digit cannot be rendered or the face has no glyph for one, in which case layOutText is the
+// way to lay them out.
+std::optional<DigitGlyphs> makeDigitGlyphs(TextRenderer& renderer, float size);
+
+// Does what layOutText does for a text of ASCII digits only, with the same arithmetic, so the
+// same glyphs land on the same pixels.
+inline void layOutDigits(const DigitGlyphs& glyphs, std::string_view digits, std::int64_t anchor_x,
+                         std::int64_t anchor_y, std::int64_t right_limit,
+                         std::vector<PlacedGlyph>& out) {
+    const std::int64_t top = anchor_y - glyphs.headroom;
+    float pen = static_cast<float>(anchor_x);
+    std::size_t previous = 0;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        const auto digit = static_cast<std::size_t>(digits[k] - '0');
+        if (k > 0) {
+            pen += glyphs.kerning[previous * 10 + digit];
+        }
+        const float left_edge = std::trunc(pen);
+        if (left_edge >= static_cast<float>(right_limit)) {
+            break;
+        }
+        if (left_edge + glyphs.square > 0.0f) {
+            out.push_back(
+                PlacedGlyph{glyphs.coverage[digit], static_cast<std::int64_t>(left_edge), top});
+        }
+        pen += glyphs.advance[digit];
+        previous = digit;
+    }
+}
 
 // Whether layOutText takes text `size` pixels high: glyph outlines must stay well inside
 // FreeType's raster range.

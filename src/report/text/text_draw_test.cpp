@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 #include <ostream>
+#include <random>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -268,6 +270,35 @@ TEST_F(TextDrawTest, CachedGlyphsDrawLikeFreshOnes) {
             TextRenderer cold = makeTextRenderer(library.get());
             EXPECT_EQ(draw(text, 5, 20, size, 300).rgb, draw(cold, text, 5, 20, size, 300).rgb)
                 << text << " at " << size;
+        }
+    }
+}
+
+// Digits laid out from their table land exactly where layOutText puts them, pen fractions,
+// kerning and the cut at the right limit included, at the caption size and at others.
+TEST_F(TextDrawTest, DigitsLaidOutFromTheirTableMatchLayOutText) {
+    std::mt19937 random(20261214);
+    for (const float size : {40.0f, 30.0f, 13.7f}) {
+        SCOPED_TRACE(size);
+        const std::optional<DigitGlyphs> digits = makeDigitGlyphs(renderer, size);
+        ASSERT_TRUE(digits.has_value());
+        for (int round = 0; round < 500; ++round) {
+            std::string text(std::uniform_int_distribution<std::size_t>(1, 20)(random), '0');
+            for (char& digit : text) {
+                digit = static_cast<char>('0' + random() % 10);
+            }
+            const std::int64_t x = std::uniform_int_distribution<std::int64_t>(-300, 820)(random);
+            const std::int64_t y = std::uniform_int_distribution<std::int64_t>(-50, 850)(random);
+            std::vector<PlacedGlyph> expected;
+            std::vector<PlacedGlyph> placed;
+            ASSERT_FALSE(layOutText(renderer, text, x, y, size, 800, expected));
+            layOutDigits(*digits, text, x, y, 800, placed);
+            ASSERT_EQ(placed.size(), expected.size()) << text << " at " << x;
+            for (std::size_t k = 0; k < placed.size(); ++k) {
+                EXPECT_EQ(placed[k].coverage, expected[k].coverage) << text << " " << k;
+                EXPECT_EQ(placed[k].left, expected[k].left) << text << " at " << x << " " << k;
+                EXPECT_EQ(placed[k].top, expected[k].top) << text << " " << k;
+            }
         }
     }
 }
