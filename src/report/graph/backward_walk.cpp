@@ -29,41 +29,64 @@ std::uint64_t pixelKey(PixelPoint pixel) {
 // (16 MB), shapes are painted without memory of their hidden pixels.
 constexpr std::size_t kRememberedPlaces = 100000;
 constexpr std::size_t kRememberedPixels = std::size_t{4} << 20;
+// Enough for the glyphs of a few pixel places, each with all ten digits in each position.
+constexpr std::size_t kRecentPlaces = 4096;
 
 // Paints a glyph or disc under the canvas by the pixels of it that may still show, `open`; true
 // when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
 // after that, its open pixels say more.
 bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
                      Color color, OpenPixels& open) {
-    if (!open.known && coverageHidden(walk.canvas, coverage, dx, dy)) {
+    if (open.known) {
+        if (!open.pixels.empty()) {
+            paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
+        }
+        return open.pixels.empty();
+    }
+    if (coverageHidden(walk.canvas, coverage, dx, dy)) {
         open.known = true;
         open.pixels.clear();
         return true;
     }
-    const bool first = !open.known;
     paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
-    if (first) {
-        walk.open_pixels_gathered += open.pixels.size();
-    }
+    walk.open_pixels_gathered += open.pixels.size();
     return open.pixels.empty();
 }
 
-bool shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
-                Color color) {
+// The open pixels of a shape at a place, from the recent places first: the markers at one pixel
+// come one after the other and their captions differ mostly in the last digit. None once the
+// places remembered have reached their bounds.
+OpenPixels* findOpenPixels(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx,
+                           std::int64_t dy) {
     const BackwardWalk::ShapePlace key{&coverage, dx, dy};
+    const std::size_t hash = BackwardWalk::ShapePlaceHash()(key);
+    BackwardWalk::RecentPlace& recent = walk.recent_places[hash % walk.recent_places.size()];
+    if (recent.open != nullptr && recent.key == key) {
+        return recent.open;
+    }
     auto found = walk.open_pixels.find(key);
     if (found == walk.open_pixels.end()) {
         if (walk.open_pixels.size() >= kRememberedPlaces ||
             walk.open_pixels_gathered >= kRememberedPixels) {
-            if (coverageHidden(walk.canvas, coverage, dx, dy)) {
-                return true;
-            }
-            paintUnder(walk.canvas, coverage, dx, dy, color);
-            return false;
+            return nullptr;
         }
+        // Elements of the map keep their address when it grows.
         found = walk.open_pixels.emplace(key, OpenPixels{}).first;
     }
-    return shapeUnderAgain(walk, coverage, dx, dy, color, found->second);
+    recent = {key, &found->second};
+    return recent.open;
+}
+
+bool shapeUnder(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
+                Color color) {
+    if (OpenPixels* open = findOpenPixels(walk, coverage, dx, dy)) {
+        return shapeUnderAgain(walk, coverage, dx, dy, color, *open);
+    }
+    if (coverageHidden(walk.canvas, coverage, dx, dy)) {
+        return true;
+    }
+    paintUnder(walk.canvas, coverage, dx, dy, color);
+    return false;
 }
 
 // Whether the stroke between places a and b is known to be hidden, by the bits `hidden`;
@@ -102,9 +125,10 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
         tools, node_list, places, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
         {},    {},        {},     {},
         {},    {},        {},     {},
-        0,     {},        0};
+        {},    0,         {},     0};
     const std::size_t numbers = places.ids.count;
     walk.marker_hidden.assign(numbers, 0);
+    walk.recent_places.resize(kRecentPlaces);
     walk.disc_open_pixels.resize(places.place_pixels.size());
     if (with_loops) {
         walk.loop_captions.resize(numbers);

@@ -56,6 +56,12 @@ struct BackwardWalk {
         }
     };
     std::unordered_map<ShapePlace, OpenPixels, ShapePlaceHash> open_pixels;
+    // The places met last, by hash, to spare most look-ups in the map.
+    struct RecentPlace {
+        ShapePlace key{nullptr, 0, 0};
+        OpenPixels* open = nullptr;
+    };
+    std::vector<RecentPlace> recent_places;
     // How many open pixels the shapes above were given when first painted, which bounds what
     // they hold.
     std::size_t open_pixels_gathered = 0;

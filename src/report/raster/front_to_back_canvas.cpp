@@ -86,6 +86,12 @@ inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin,
     });
 }
 
+// An open pixel of a shape as OpenPixels keeps it.
+std::uint32_t openPixel(std::int64_t row, std::int64_t column, std::uint8_t coverage) {
+    return static_cast<std::uint32_t>(row) << 20 | static_cast<std::uint32_t>(column) << 8 |
+           coverage;
+}
+
 // Below this, what lies under a pixel can move it by less than one level.
 constexpr float kSettledBelow = 1.0f / 255.0f;
 
@@ -111,9 +117,9 @@ std::uint8_t toByte(float value) {
 }  // namespace
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows) {
-    // Open pixels are kept as index × 256 + coverage in 32 bits.
-    if (std::size_t{width} * rows > std::size_t{1} << 24) {
-        throw std::length_error("a front-to-back canvas holds at most 2^24 pixels");
+    // Open pixels are kept as row, column and coverage in 12, 12 and 8 bits.
+    if (width > kMaxCanvasSide || rows > kMaxCanvasSide) {
+        throw std::length_error("a front-to-back canvas is at most 4096 pixels wide and high");
     }
     FrontToBackCanvas canvas;
     canvas.width = width;
@@ -234,8 +240,7 @@ void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
             if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
                 markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
             } else if (still_open != nullptr) {
-                still_open->push_back(static_cast<std::uint32_t>(row * width + column) << 8 |
-                                      span.coverage);
+                still_open->push_back(openPixel(row, column, span.coverage));
             }
         });
     }
@@ -270,18 +275,19 @@ void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::i
     // A shape's pixels are distinct, so their order does not matter and one that turned opaque
     // can be swapped out.
     for (std::size_t k = 0; k < pixels.size();) {
-        const std::uint32_t index = pixels[k] >> 8;
-        const std::uint32_t row = index / width;
-        const std::uint32_t column = index - row * width;
+        const std::uint32_t entry = pixels[k];
+        const std::uint32_t row = entry >> 20;
+        const std::uint32_t column = entry >> 8 & 0xFFF;
         const std::uint64_t bit = std::uint64_t{1} << (column & 63);
-        std::uint64_t& bits = canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64];
+        const std::uint64_t bits =
+            canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64];
         if ((bits & bit) != 0) {
             pixels[k] = pixels.back();
             pixels.pop_back();
             continue;
         }
-        FrontToBackCanvas::Pixel& pixel = canvas.pixels[index];
-        const float weight = pixel.transmittance * opacity_of[pixels[k] & 0xFF];
+        FrontToBackCanvas::Pixel& pixel = canvas.pixels[std::size_t{row} * width + column];
+        const float weight = pixel.transmittance * opacity_of[entry & 0xFF];
         pixel.red += weight * red;
         pixel.green += weight * green;
         pixel.blue += weight * blue;

@@ -50,6 +50,9 @@ struct FrontToBackCanvas {
     std::vector<std::uint64_t> final_blocks;   // one bit per block
 };
 
+// The widest and tallest canvas.
+inline constexpr std::uint32_t kMaxCanvasSide = 4096;
+
 // A 64-pixel word of a row covers exactly eight tiles.
 inline constexpr std::uint32_t kTileSize = 8;
 
@@ -93,7 +96,7 @@ void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_
 // so, so a shape painted again and again at the same place (a node marker redrawn by every
 // marker at its pixel and by every loop through it) soon costs only its few rim pixels that
 // still let light through. Fully covered pixels turn opaque at the first painting; the rest are
-// kept as canvas pixel index × 256 + coverage.
+// kept as row, column and coverage.
 struct OpenPixels {
     bool known = false;
     std::vector<std::uint32_t> pixels;
