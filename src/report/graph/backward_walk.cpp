@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/decimal_text.h"
 #include "report/graph/node_captions.h"
 #include "report/layout/report_lines.h"
 #include "report/raster/shape_culling.h"
@@ -121,11 +122,14 @@ void layOutCaption(BackwardWalk& walk, NodeId id, PixelPoint pixel, std::vector<
 
 BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
                               const NodePlaces& places, bool with_loops) {
+    // Every member named, in order: the first four, then ten containers, the count of open
+    // pixels gathered, the discs' open pixels and the count of edges painted.
     BackwardWalk walk{
         tools, node_list, places, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
         {},    {},        {},     {},
         {},    {},        {},     {},
-        {},    0,         {},     0};
+        {},    {},        0,      {},
+        0};
     const std::size_t numbers = places.ids.count;
     walk.marker_hidden.assign(numbers, 0);
     walk.recent_places.resize(kRecentPlaces);
@@ -187,32 +191,86 @@ void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Col
     }
 }
 
+namespace {
+
+// The caption of a marker outside the loops at the place `place`, laid out from the digit
+// glyphs, reusing what it shares with the caption before it there; with the open pixels of each
+// glyph.
+void layOutPlainCaption(BackwardWalk& walk, NodeId id, std::uint32_t place, PixelPoint pixel) {
+    char text[kMaxDecimalDigits];
+    const std::string_view digits(text, writeDecimal(text, id));
+    BackwardWalk::LastCaption& last = walk.last_caption;
+    std::size_t shared = 0;
+    if (last.place == place) {
+        const std::size_t most = std::min(digits.size(), last.digits.size());
+        while (shared < most && digits[shared] == last.digits[shared]) {
+            ++shared;
+        }
+    }
+    last.place = place;
+    last.digits.assign(digits);
+    // A caption cut at the picture's edge within the shared digits is cut there again.
+    const std::size_t kept = std::min(shared, last.glyphs.size());
+    last.glyphs.resize(kept);
+    last.open.resize(kept);
+    if (kept == shared) {
+        // Every digit laid out left a pen, so the shared ones left theirs.
+        last.pens.resize(shared);
+        const DigitGlyphs& table = *walk.caption_digits;
+        const float pen = shared == 0 ? static_cast<float>(pixel.x - 10) : last.pens.back();
+        continueDigits(table, digits, shared, pen, pixel.y - 10 - table.headroom, kPictureWidth,
+                       last.glyphs, &last.pens);
+    }
+    for (std::size_t k = last.open.size(); k < last.glyphs.size(); ++k) {
+        const PlacedGlyph& glyph = last.glyphs[k];
+        last.open.push_back(findOpenPixels(walk, *glyph.coverage, glyph.left, glyph.top));
+    }
+}
+
+}  // namespace
+
 void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
                  std::size_t glyph_limit) {
     const std::uint32_t number = walk.places.record_number[record];
     if (walk.marker_hidden[number] != 0) {
         return;
     }
-    const NodeId id = walk.node_list[record].id;
-    const PixelPoint pixel = walk.places.place_pixels[recordPlace(walk.places, record)];
-    const std::vector<PlacedGlyph>* glyphs = &walk.placed;
-    if (in_loop) {
-        if (walk.loop_caption_known[number] == 0) {
-            layOutCaption(walk, id, pixel, walk.loop_captions[number]);
-            walk.loop_caption_known[number] = 1;
-        }
-        glyphs = &walk.loop_captions[number];
-    } else {
-        walk.placed.clear();
-        layOutCaption(walk, id, pixel, walk.placed);
-    }
+    const NodeId id = walk.node_list.ids[record];
+    const std::uint32_t place = walk.places.place_of_number[number];
+    const PixelPoint pixel = walk.places.place_pixels[place];
     bool hidden = true;
-    for (std::size_t k = std::min(glyphs->size(), glyph_limit); k-- > 0;) {
-        const PlacedGlyph& glyph = (*glyphs)[k];
-        hidden = shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor) && hidden;
+    // Captions start at least 10 pixels right of the picture's left edge, where every glyph of
+    // them is laid out.
+    if (!in_loop && walk.caption_digits && pixel.x >= 10) {
+        layOutPlainCaption(walk, id, place, pixel);
+        const BackwardWalk::LastCaption& caption = walk.last_caption;
+        for (std::size_t k = caption.glyphs.size(); k-- > 0;) {
+            const PlacedGlyph& glyph = caption.glyphs[k];
+            hidden = (caption.open[k] != nullptr
+                          ? shapeUnderAgain(walk, *glyph.coverage, glyph.left, glyph.top,
+                                            kTextColor, *caption.open[k])
+                          : shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor)) &&
+                     hidden;
+        }
+    } else {
+        const std::vector<PlacedGlyph>* glyphs = &walk.placed;
+        if (in_loop) {
+            if (walk.loop_caption_known[number] == 0) {
+                layOutCaption(walk, id, pixel, walk.loop_captions[number]);
+                walk.loop_caption_known[number] = 1;
+            }
+            glyphs = &walk.loop_captions[number];
+        } else {
+            walk.placed.clear();
+            layOutCaption(walk, id, pixel, walk.placed);
+        }
+        for (std::size_t k = std::min(glyphs->size(), glyph_limit); k-- > 0;) {
+            const PlacedGlyph& glyph = (*glyphs)[k];
+            hidden = shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor) && hidden;
+        }
     }
     hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
-                             walk.disc_open_pixels[walk.places.place_of_number[number]]) &&
+                             walk.disc_open_pixels[place]) &&
              hidden;
     if (hidden && glyph_limit == std::numeric_limits<std::size_t>::max()) {
         walk.marker_hidden[number] = 1;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,17 @@ struct BackwardWalk {
     std::vector<PlacedGlyph> placed;
     // The digit glyphs of the captions, when every caption draws without a failure.
     std::optional<DigitGlyphs> caption_digits;
+    // The caption painted last outside the loops, laid out from caption_digits: the markers at
+    // one place come one after the other and their ids mostly share all but the last digits,
+    // so the next caption there lays out and looks up only the digits after those it shares.
+    struct LastCaption {
+        std::uint32_t place = kNoIndex;
+        std::string digits;
+        std::vector<float> pens;          // by digit: where it leaves the pen
+        std::vector<PlacedGlyph> glyphs;  // one for each digit, up to a cut at the edge
+        std::vector<OpenPixels*> open;    // by glyph; null when not remembered
+    };
+    LastCaption last_caption;
     // Captions of the ids that loops redraw (one id, one place), by id number.
     std::vector<std::vector<PlacedGlyph>> loop_captions;
     std::vector<std::uint8_t> loop_caption_known;

@@ -214,6 +214,22 @@ TEST_F(GraphDrawing, DenseGraphsWhereMostShapesAreHiddenLookTheSame) {
     }
 }
 
+// Thousands of nodes put several consecutive ids on each pixel of the circle, so that a caption
+// shares all but its last digits with the one painted before it at its place; seven digits cut
+// the captions on the right of the circle at the picture's edge.
+TEST_F(GraphDrawing, CrowdedCircleLooksTheSame) {
+    std::mt19937 random(11);
+    std::vector<Node> records(6000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].id = 1234000 + i;
+        records[i].neighbors = {1234000 + random() % records.size()};
+    }
+    const NodeList nodes(records);
+    const Drawn drawn = drawGraph(tools, nodes, {});
+    ASSERT_FALSE(drawn.failure) << drawn.failure->diagnostic;
+    expectSamePicture(drawn.band, paintForwards(library.get(), tools.text, nodes, {}));
+}
+
 TEST_F(GraphDrawing, DiamondWithoutLoops) {
     const NodeList nodes = {{1, {2}}, {2, {3}}, {3, {4}}, {4, {1}}};
     const Drawn drawn = drawGraph(tools, nodes, {});

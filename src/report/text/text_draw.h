@@ -76,18 +76,16 @@ struct DigitGlyphs {
 // way to lay them out.
 std::optional<DigitGlyphs> makeDigitGlyphs(TextRenderer& renderer, float size);
 
-// Does what layOutText does for a text of ASCII digits only, with the same arithmetic, so the
-// same glyphs land on the same pixels.
-inline void layOutDigits(const DigitGlyphs& glyphs, std::string_view digits, std::int64_t anchor_x,
-                         std::int64_t anchor_y, std::int64_t right_limit,
-                         std::vector<PlacedGlyph>& out) {
-    const std::int64_t top = anchor_y - glyphs.headroom;
-    float pen = static_cast<float>(anchor_x);
-    std::size_t previous = 0;
-    for (std::size_t k = 0; k < digits.size(); ++k) {
+// Goes on laying out `digits` from digit `from`, with the pen where the digit before left it
+// (kerning not yet added) and the squares' top row `top`; records in `pens`, when given, where
+// each digit from `from` on leaves the pen.
+inline void continueDigits(const DigitGlyphs& glyphs, std::string_view digits, std::size_t from,
+                           float pen, std::int64_t top, std::int64_t right_limit,
+                           std::vector<PlacedGlyph>& out, std::vector<float>* pens = nullptr) {
+    for (std::size_t k = from; k < digits.size(); ++k) {
         const auto digit = static_cast<std::size_t>(digits[k] - '0');
         if (k > 0) {
-            pen += glyphs.kerning[previous * 10 + digit];
+            pen += glyphs.kerning[static_cast<std::size_t>(digits[k - 1] - '0') * 10 + digit];
         }
         const float left_edge = std::trunc(pen);
         if (left_edge >= static_cast<float>(right_limit)) {
@@ -98,8 +96,19 @@ inline void layOutDigits(const DigitGlyphs& glyphs, std::string_view digits, std
                 PlacedGlyph{glyphs.coverage[digit], static_cast<std::int64_t>(left_edge), top});
         }
         pen += glyphs.advance[digit];
-        previous = digit;
+        if (pens != nullptr) {
+            pens->push_back(pen);
+        }
     }
+}
+
+// Does what layOutText does for a text of ASCII digits only, with the same arithmetic, so the
+// same glyphs land on the same pixels.
+inline void layOutDigits(const DigitGlyphs& glyphs, std::string_view digits, std::int64_t anchor_x,
+                         std::int64_t anchor_y, std::int64_t right_limit,
+                         std::vector<PlacedGlyph>& out) {
+    continueDigits(glyphs, digits, 0, static_cast<float>(anchor_x), anchor_y - glyphs.headroom,
+                   right_limit, out);
 }
 
 // Whether layOutText takes text `size` pixels high: glyph outlines must stay well inside
