@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/decimal_text.h"
+#include "common/open_address_table.h"
 #include "report/graph/node_captions.h"
 #include "report/layout/report_lines.h"
 #include "report/raster/shape_culling.h"
@@ -31,7 +32,7 @@ std::uint64_t pixelKey(PixelPoint pixel) {
 constexpr std::size_t kRememberedPlaces = 100000;
 constexpr std::size_t kRememberedPixels = std::size_t{4} << 20;
 // Enough for the glyphs of a few pixel places, each with all ten digits in each position.
-constexpr std::size_t kRecentPlaces = 4096;
+constexpr int kRecentPlaceBits = 9;
 
 // Paints a glyph or disc under the canvas by the pixels of it that may still show, `open`; true
 // when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
@@ -60,8 +61,11 @@ bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t 
 OpenPixels* findOpenPixels(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx,
                            std::int64_t dy) {
     const BackwardWalk::ShapePlace key{&coverage, dx, dy};
-    const std::size_t hash = BackwardWalk::ShapePlaceHash()(key);
-    BackwardWalk::RecentPlace& recent = walk.recent_places[hash % walk.recent_places.size()];
+    const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(&coverage) ^
+                                static_cast<std::uint64_t>(dx) << 32 ^
+                                static_cast<std::uint64_t>(dy) << 16;
+    BackwardWalk::RecentPlace& recent =
+        walk.recent_places[fibonacciHash(mixed) >> (64 - kRecentPlaceBits)];
     if (recent.open != nullptr && recent.key == key) {
         return recent.open;
     }
@@ -132,7 +136,7 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
         0};
     const std::size_t numbers = places.ids.count;
     walk.marker_hidden.assign(numbers, 0);
-    walk.recent_places.resize(kRecentPlaces);
+    walk.recent_places.resize(std::size_t{1} << kRecentPlaceBits);
     walk.disc_open_pixels.resize(places.place_pixels.size());
     if (with_loops) {
         walk.loop_captions.resize(numbers);
