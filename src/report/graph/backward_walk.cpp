@@ -126,18 +126,20 @@ void layOutCaption(BackwardWalk& walk, NodeId id, PixelPoint pixel, std::vector<
 
 BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
                               const NodePlaces& places, bool with_loops) {
-    // Every member named, in order: the first four, then ten containers, the count of open
-    // pixels gathered, the discs' open pixels and the count of edges painted.
-    BackwardWalk walk{
-        tools, node_list, places, makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
-        {},    {},        {},     {},
-        {},    {},        {},     {},
-        {},    {},        0,      {},
-        0};
+    // Every member after the first four starts empty (or zero), each named so that the
+    // compiler can tell none was forgotten.
+    BackwardWalk walk{tools,
+                      node_list,
+                      places,
+                      makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
+                      // clang-format off
+                      {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    // clang-format on
     const std::size_t numbers = places.ids.count;
     walk.marker_hidden.assign(numbers, 0);
     walk.recent_places.resize(std::size_t{1} << kRecentPlaceBits);
     walk.disc_open_pixels.resize(places.place_pixels.size());
+    walk.disc_clear_pixels.resize(places.place_pixels.size());
     if (with_loops) {
         walk.loop_captions.resize(numbers);
         walk.loop_caption_known.assign(numbers, 0);
@@ -231,7 +233,70 @@ void layOutPlainCaption(BackwardWalk& walk, NodeId id, std::uint32_t place, Pixe
     }
 }
 
+// Moves the open pixels of the disc at `place` that no caption there can reach to its clear
+// pixels: those left of the captions' anchor, or above or below their glyph squares.
+void setClearDiscPixels(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel) {
+    const DigitGlyphs& table = *walk.caption_digits;
+    const std::int64_t left = pixel.x - 10;
+    const std::int64_t top = pixel.y - 10 - table.headroom;
+    const std::int64_t bottom = top + static_cast<std::int64_t>(table.square);
+    std::vector<std::uint32_t>& open = walk.disc_open_pixels[place].pixels;
+    OpenPixels& clear = walk.disc_clear_pixels[place];
+    clear.known = true;
+    const auto reached = [&](std::uint32_t entry) {
+        const std::int64_t row = entry >> 20;
+        const std::int64_t column = entry >> 8 & 0xFFF;
+        return column >= left && row >= top && row < bottom;
+    };
+    const auto split = std::partition(open.begin(), open.end(), reached);
+    clear.pixels.assign(split, open.end());
+    open.erase(split, open.end());
+}
+
+// The marker's disc outside the loops, painted at once where a caption at its place can
+// reach and held back elsewhere; whether it is hidden for good.
+bool plainDiscUnder(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel, Color color) {
+    OpenPixels& reached = walk.disc_open_pixels[place];
+    const bool first = !reached.known;
+    bool hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, color, reached);
+    if (first) {
+        if (walk.captions_grow_rightwards) {
+            setClearDiscPixels(walk, place, pixel);
+        }
+        return hidden;
+    }
+    const OpenPixels& clear = walk.disc_clear_pixels[place];
+    if (!clear.pixels.empty()) {
+        walk.pending_disc.place = place;
+        walk.pending_disc.color = color;
+        ++walk.pending_disc.layers;
+        hidden = false;
+    }
+    return hidden;
+}
+
 }  // namespace
+
+void useCaptionDigits(BackwardWalk& walk, const DigitGlyphs& digits) {
+    walk.caption_digits = digits;
+    float least = digits.advance[0];
+    for (std::size_t previous = 0; previous < 10; ++previous) {
+        for (std::size_t next = 0; next < 10; ++next) {
+            least =
+                std::min(least, digits.advance[previous] + digits.kerning[previous * 10 + next]);
+        }
+    }
+    walk.captions_grow_rightwards = least >= 0.0f;
+}
+
+void finishMarkers(BackwardWalk& walk) {
+    BackwardWalk::PendingDisc& pending = walk.pending_disc;
+    if (pending.layers > 0) {
+        paintUnderRepeatedly(walk.canvas, pending.color, pending.layers,
+                             walk.disc_clear_pixels[pending.place]);
+    }
+    pending = {};
+}
 
 void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
                  std::size_t glyph_limit) {
@@ -245,7 +310,12 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
     bool hidden = true;
     // Captions start at least 10 pixels right of the picture's left edge, where every glyph of
     // them is laid out.
-    if (!in_loop && walk.caption_digits && pixel.x >= 10) {
+    const bool plain = !in_loop && walk.caption_digits && pixel.x >= 10;
+    if (walk.pending_disc.layers > 0 &&
+        (!plain || walk.pending_disc.place != place || !(walk.pending_disc.color == disc_color))) {
+        finishMarkers(walk);
+    }
+    if (plain) {
         layOutPlainCaption(walk, id, place, pixel);
         const BackwardWalk::LastCaption& caption = walk.last_caption;
         for (std::size_t k = caption.glyphs.size(); k-- > 0;) {
@@ -273,8 +343,9 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
             hidden = shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor) && hidden;
         }
     }
-    hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
-                             walk.disc_open_pixels[place]) &&
+    hidden = (plain ? plainDiscUnder(walk, place, pixel, disc_color)
+                    : shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
+                                      walk.disc_open_pixels[place])) &&
              hidden;
     if (hidden && glyph_limit == std::numeric_limits<std::size_t>::max()) {
         walk.marker_hidden[number] = 1;

@@ -77,14 +77,33 @@ struct BackwardWalk {
     // How many open pixels the shapes above were given when first painted, which bounds what
     // they hold.
     std::size_t open_pixels_gathered = 0;
-    // The same for the node disc, by place.
+    // The same for the node disc, by place. Outside the loops, a disc's open pixels that no
+    // caption at its place can reach are kept apart, in disc_clear_pixels: while the markers
+    // at one place come one after the other, nothing but their discs lands on those pixels,
+    // so their coats are counted in pending_disc and painted at once when the walk moves on.
     std::vector<OpenPixels> disc_open_pixels;
+    std::vector<OpenPixels> disc_clear_pixels;
+    struct PendingDisc {
+        std::uint32_t place = kNoIndex;
+        std::uint32_t layers = 0;
+        Color color;
+    };
+    PendingDisc pending_disc;
+    // Whether captions from caption_digits start at their anchor and only grow rightwards, which
+    // is what makes a disc's pixels left of the anchor clear of them.
+    bool captions_grow_rightwards = false;
     std::size_t edges_painted = 0;
 };
 
 // An empty canvas over the graph area; `with_loops` when loops will redraw markers.
 BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
                               const NodePlaces& places, bool with_loops);
+
+// Sets the digit glyphs that plain captions are laid out from.
+void useCaptionDigits(BackwardWalk& walk, const DigitGlyphs& digits);
+
+// Paints the disc coats held back; to be called after the last marker outside the loops.
+void finishMarkers(BackwardWalk& walk);
 
 // An edge of the plain graph between places a and b. Edges all share one colour and come
 // before everything else, so their order among themselves does not matter; each is drawn from

@@ -39,7 +39,9 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     std::optional<FirstFailure> failure = findFirstFailure(tools.text, node_list, places);
     BackwardWalk walk = makeBackwardWalk(tools, node_list, places, !loops.empty());
     if (!failure && !node_list.empty()) {
-        walk.caption_digits = makeCaptionDigits(tools.text);
+        if (const std::optional<DigitGlyphs> digits = makeCaptionDigits(tools.text)) {
+            useCaptionDigits(walk, *digits);
+        }
     }
     LoopRecords loop_records;
     if (!loops.empty()) {
@@ -74,6 +76,7 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
         markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false,
                     failing ? failure->glyphs : std::numeric_limits<std::size_t>::max());
     }
+    finishMarkers(walk);
     // Every edge lies within the circle about the places' centre that reaches the farthest
     // place, grown by half a stroke and a pixel for the rounding of its corners. Once the canvas
     // is final all over that circle, the edges still to come are all hidden: a graph of a

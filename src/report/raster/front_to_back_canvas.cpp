@@ -246,6 +246,46 @@ void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
     }
 }
 
+// Paints `layers` coats of `color` at each of `pixels` (kept as OpenPixels keeps them), one
+// after the other, each at the pixel's coverage; drops the pixels that are or become opaque.
+// A shape's pixels are distinct, so their order does not matter and one that turned opaque can
+// be swapped out.
+void paintOpenPixels(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
+                     std::vector<std::uint32_t>& pixels) {
+    const std::array<float, 256>& opacity_of = opacityTable();
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    const std::uint32_t width = canvas.width;
+    for (std::size_t k = 0; k < pixels.size();) {
+        const std::uint32_t entry = pixels[k];
+        const std::uint32_t row = entry >> 20;
+        const std::uint32_t column = entry >> 8 & 0xFFF;
+        const std::uint64_t bit = std::uint64_t{1} << (column & 63);
+        bool opaque =
+            (canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64] & bit) != 0;
+        FrontToBackCanvas::Pixel& pixel = canvas.pixels[std::size_t{row} * width + column];
+        const float opacity = opacity_of[entry & 0xFF];
+        for (std::uint32_t layer = 0; layer < layers && !opaque; ++layer) {
+            const float weight = pixel.transmittance * opacity;
+            pixel.red += weight * red;
+            pixel.green += weight * green;
+            pixel.blue += weight * blue;
+            pixel.transmittance -= weight;
+            if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
+                markOpaqueBits(canvas, row, column >> 6, bit);
+                opaque = true;
+            }
+        }
+        if (opaque) {
+            pixels[k] = pixels.back();
+            pixels.pop_back();
+            continue;
+        }
+        ++k;
+    }
+}
+
 }  // namespace
 
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
@@ -268,38 +308,12 @@ void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::i
         }
         return;
     }
-    const float red = color.red;
-    const float green = color.green;
-    const float blue = color.blue;
-    const std::uint32_t width = canvas.width;
-    // A shape's pixels are distinct, so their order does not matter and one that turned opaque
-    // can be swapped out.
-    for (std::size_t k = 0; k < pixels.size();) {
-        const std::uint32_t entry = pixels[k];
-        const std::uint32_t row = entry >> 20;
-        const std::uint32_t column = entry >> 8 & 0xFFF;
-        const std::uint64_t bit = std::uint64_t{1} << (column & 63);
-        const std::uint64_t bits =
-            canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64];
-        if ((bits & bit) != 0) {
-            pixels[k] = pixels.back();
-            pixels.pop_back();
-            continue;
-        }
-        FrontToBackCanvas::Pixel& pixel = canvas.pixels[std::size_t{row} * width + column];
-        const float weight = pixel.transmittance * opacity_of[entry & 0xFF];
-        pixel.red += weight * red;
-        pixel.green += weight * green;
-        pixel.blue += weight * blue;
-        pixel.transmittance -= weight;
-        if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
-            markOpaqueBits(canvas, row, column >> 6, bit);
-            pixels[k] = pixels.back();
-            pixels.pop_back();
-            continue;
-        }
-        ++k;
-    }
+    paintOpenPixels(canvas, color, 1, pixels);
+}
+
+void paintUnderRepeatedly(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
+                          OpenPixels& open) {
+    paintOpenPixels(canvas, color, layers, open.pixels);
 }
 
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band) {

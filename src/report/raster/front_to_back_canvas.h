@@ -106,6 +106,14 @@ struct OpenPixels {
 void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
                      std::int64_t dy, Color color, OpenPixels& open);
 
+// Paints `layers` coats of `color` at each pixel of `open` (already known), each coat as
+// paintUnderAgain would with the coverage kept for the pixel: the same as calling it `layers`
+// times, provided nothing else is painted on these pixels in between. A crowd of markers at one
+// place paints the rim of their disc hundreds of times over, with nothing in between where no
+// caption reaches; its faintest pixels take that many coats to settle.
+void paintUnderRepeatedly(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
+                          OpenPixels& open);
+
 // Puts `background` under everything and writes the rounded result into the top rows of band.
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);
 

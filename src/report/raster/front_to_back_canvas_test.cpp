@@ -63,5 +63,36 @@ TEST(FrontToBackCanvas, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
     }
 }
 
+// Coats held back and painted at once give the floats of painting them one at a time.
+TEST(FrontToBackCanvas, RepeatedCoatsEqualPaintingAgainEachTime) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        FrontToBackCanvas each = makeFrontToBackCanvas(12, 9);
+        FrontToBackCanvas held = makeFrontToBackCanvas(12, 9);
+        const Coverage shape = randomShape(random);
+        const Coverage between = randomShape(random);
+        OpenPixels open_each;
+        OpenPixels open_held;
+        for (int batch = 0; batch < 5; ++batch) {
+            const Color color{static_cast<std::uint8_t>(random()), 72, 68};
+            const std::uint32_t layers =
+                std::uniform_int_distribution<std::uint32_t>(1, 400)(random);
+            if (!open_held.known) {
+                paintUnderAgain(held, shape, 2, 1, color, open_held);
+                paintUnderRepeatedly(held, color, layers - 1, open_held);
+            } else {
+                paintUnderRepeatedly(held, color, layers, open_held);
+            }
+            for (std::uint32_t layer = 0; layer < layers; ++layer) {
+                paintUnderAgain(each, shape, 2, 1, color, open_each);
+            }
+            ASSERT_TRUE(samePixels(each, held)) << "batch " << batch;
+            paintUnder(each, between, 1, 2, color);
+            paintUnder(held, between, 1, 2, color);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace loopfinder
