@@ -1,5 +1,6 @@
 #include "report/graph/graph_drawing.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -18,6 +19,18 @@ namespace loopfinder {
 // walked twice: forwards, to find the first caption that cannot be drawn (nothing after it is
 // drawn), then backwards onto a front-to-back canvas, where whatever later shapes hide costs
 // nothing (see BackwardWalk).
+
+namespace {
+
+// The base colour and the background, channel by channel.
+constexpr Color kBaseAndBackgroundLow{std::min(kBaseColor.red, kBackgroundColor.red),
+                                      std::min(kBaseColor.green, kBackgroundColor.green),
+                                      std::min(kBaseColor.blue, kBackgroundColor.blue)};
+constexpr Color kBaseAndBackgroundHigh{std::max(kBaseColor.red, kBackgroundColor.red),
+                                       std::max(kBaseColor.green, kBackgroundColor.green),
+                                       std::max(kBaseColor.blue, kBackgroundColor.blue)};
+
+}  // namespace
 
 std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
     constexpr double kNodeRadius = 30.0;
@@ -77,6 +90,8 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
                     failing ? failure->glyphs : std::numeric_limits<std::size_t>::max());
     }
     finishMarkers(walk);
+    // Under the edges lie only more edges, in the base colour, and the background.
+    narrowWhatComesBelow(walk.canvas, kBaseAndBackgroundLow, kBaseAndBackgroundHigh);
     // Every edge lies within the circle about the places' centre that reaches the farthest
     // place, grown by half a stroke and a pixel for the rounding of its corners. Once the canvas
     // is final all over that circle, the edges still to come are all hidden: a graph of a

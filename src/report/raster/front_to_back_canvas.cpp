@@ -92,18 +92,18 @@ std::uint32_t openPixel(std::int64_t row, std::int64_t column, std::uint8_t cove
            coverage;
 }
 
-// Below this, what lies under a pixel can move it by less than one level.
-constexpr float kSettledBelow = 1.0f / 255.0f;
-
 // Whether a pixel's rounded colour no longer depends on anything below it: whatever lies below
-// adds between 0 and transmittance × 255 to each channel, and neither end of that range rounds
-// differently. Such a pixel counts as opaque; skipping what lies below leaves it as it would be.
-bool isSettled(const FrontToBackCanvas::Pixel& pixel) {
-    const float reach = pixel.transmittance * 255.0f;
-    const auto same = [reach](float value) {
-        return std::floor(value + 0.5f) == std::floor(value + reach + 0.5f);
+// adds between low and high times its transmittance to each channel, and neither end of that
+// range rounds differently. Such a pixel counts as opaque; skipping what lies below leaves it
+// as it would be. With the range of any colour, 0 to 255, the low end adds exactly nothing.
+bool isSettled(const FrontToBackCanvas::Pixel& pixel, const FrontToBackCanvas::BelowRange& below) {
+    const float shows = pixel.transmittance;
+    const auto same = [shows](float value, float low, float high) {
+        return std::floor(value + shows * low + 0.5f) == std::floor(value + shows * high + 0.5f);
     };
-    return same(pixel.red) && same(pixel.green) && same(pixel.blue);
+    return same(pixel.red, below.low[0], below.high[0]) &&
+           same(pixel.green, below.low[1], below.high[1]) &&
+           same(pixel.blue, below.low[2], below.high[2]);
 }
 
 std::uint8_t toByte(float value) {
@@ -165,6 +165,20 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
         }
     }
     return canvas;
+}
+
+void narrowWhatComesBelow(FrontToBackCanvas& canvas, Color low, Color high) {
+    FrontToBackCanvas::BelowRange& below = canvas.below;
+    const std::uint8_t lows[3] = {low.red, low.green, low.blue};
+    const std::uint8_t highs[3] = {high.red, high.green, high.blue};
+    float widest = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        below.low[channel] = lows[channel];
+        below.high[channel] = highs[channel];
+        widest = std::max(widest, below.high[channel] - below.low[channel]);
+    }
+    // A pixel that lets through 1 / width or more of the widest channel spans a whole level.
+    below.settles_below = widest > 0 ? 1.0f / widest : 2.0f;
 }
 
 namespace {
@@ -237,7 +251,8 @@ void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
             pixel.green += weight * green;
             pixel.blue += weight * blue;
             pixel.transmittance -= weight;
-            if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
+            if (pixel.transmittance < canvas.below.settles_below &&
+                isSettled(pixel, canvas.below)) {
                 markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
             } else if (still_open != nullptr) {
                 still_open->push_back(openPixel(row, column, span.coverage));
@@ -272,7 +287,8 @@ void paintOpenPixels(FrontToBackCanvas& canvas, Color color, std::uint32_t layer
             pixel.green += weight * green;
             pixel.blue += weight * blue;
             pixel.transmittance -= weight;
-            if (pixel.transmittance < kSettledBelow && isSettled(pixel)) {
+            if (pixel.transmittance < canvas.below.settles_below &&
+                isSettled(pixel, canvas.below)) {
                 markOpaqueBits(canvas, row, column >> 6, bit);
                 opaque = true;
             }

@@ -20,6 +20,14 @@ namespace loopfinder {
 // below, computed exactly and rounded once per pixel at the end. A pixel also counts as opaque
 // once what lies below can no longer change its rounded colour.
 struct FrontToBackCanvas {
+    // What the shapes still to come can add to a pixel: between `low` and `high` of each
+    // channel times what shows through, since they and the background under them are opaque
+    // colours within those bounds. The narrower, the sooner a pixel counts as opaque.
+    struct BelowRange {
+        float low[3] = {0, 0, 0};
+        float high[3] = {255, 255, 255};
+        float settles_below = 1.0f / 255.0f;  // no pixel that lets more through is settled
+    };
     struct Pixel {
         float red = 0;
         float green = 0;
@@ -48,6 +56,7 @@ struct FrontToBackCanvas {
     std::uint32_t block_words_per_row = 0;
     std::vector<std::uint8_t> final_in_block;  // how many of each block's tiles are final
     std::vector<std::uint64_t> final_blocks;   // one bit per block
+    BelowRange below;                          // any colour at all until told otherwise
 };
 
 // The widest and tallest canvas.
@@ -87,6 +96,10 @@ inline bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row
 }
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
+
+// From now on only colours between `low` and `high`, each channel on its own, come below: the
+// shapes still to be painted and the background that composeOnto puts under everything.
+void narrowWhatComesBelow(FrontToBackCanvas& canvas, Color low, Color high);
 
 // Paints the spans, shifted by (dx, dy), under what the canvas already holds.
 void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
