@@ -272,6 +272,7 @@ void paintOpenPixels(FrontToBackCanvas& canvas, Color color, std::uint32_t layer
     const float green = color.green;
     const float blue = color.blue;
     const std::uint32_t width = canvas.width;
+    const FrontToBackCanvas::BelowRange below = canvas.below;
     for (std::size_t k = 0; k < pixels.size();) {
         const std::uint32_t entry = pixels[k];
         const std::uint32_t row = entry >> 20;
@@ -279,18 +280,25 @@ void paintOpenPixels(FrontToBackCanvas& canvas, Color color, std::uint32_t layer
         const std::uint64_t bit = std::uint64_t{1} << (column & 63);
         bool opaque =
             (canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64] & bit) != 0;
-        FrontToBackCanvas::Pixel& pixel = canvas.pixels[std::size_t{row} * width + column];
-        const float opacity = opacity_of[entry & 0xFF];
-        for (std::uint32_t layer = 0; layer < layers && !opaque; ++layer) {
-            const float weight = pixel.transmittance * opacity;
-            pixel.red += weight * red;
-            pixel.green += weight * green;
-            pixel.blue += weight * blue;
-            pixel.transmittance -= weight;
-            if (pixel.transmittance < canvas.below.settles_below &&
-                isSettled(pixel, canvas.below)) {
+        if (!opaque) {
+            // The coats go on a copy held in registers, written back once.
+            FrontToBackCanvas::Pixel& stored = canvas.pixels[std::size_t{row} * width + column];
+            FrontToBackCanvas::Pixel pixel = stored;
+            const float opacity = opacity_of[entry & 0xFF];
+            for (std::uint32_t layer = 0; layer < layers; ++layer) {
+                const float weight = pixel.transmittance * opacity;
+                pixel.red += weight * red;
+                pixel.green += weight * green;
+                pixel.blue += weight * blue;
+                pixel.transmittance -= weight;
+                if (pixel.transmittance < below.settles_below && isSettled(pixel, below)) {
+                    opaque = true;
+                    break;
+                }
+            }
+            stored = pixel;
+            if (opaque) {
                 markOpaqueBits(canvas, row, column >> 6, bit);
-                opaque = true;
             }
         }
         if (opaque) {
