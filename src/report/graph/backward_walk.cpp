@@ -202,19 +202,47 @@ namespace {
 // The caption of a marker outside the loops at the place `place`, laid out from the digit
 // glyphs, reusing what it shares with the caption before it there; with the open pixels of each
 // glyph.
-void layOutPlainCaption(BackwardWalk& walk, NodeId id, std::uint32_t place, PixelPoint pixel) {
+// Makes last.digits the decimal text of `id`, and says how many of its first digits it shares
+// with the text it held. The walk meets ids in falling order, mostly one less than the last, so
+// the text is mostly counted down in place.
+std::size_t takeDigits(BackwardWalk::LastCaption& last, NodeId id, bool same_place) {
+    std::string& digits = last.digits;
+    if (same_place && id != 0 && id + 1 == last.id) {
+        std::size_t at = digits.size();
+        while (at > 0 && digits[at - 1] == '0') {
+            --at;
+        }
+        // Digit at - 1 counts down and the zeros after it become nines, unless the text is a
+        // power of ten, which loses a digit: that is left to the full way.
+        if (at > 0 && !(at == 1 && digits[0] == '1' && digits.size() > 1)) {
+            --digits[at - 1];
+            std::fill(digits.begin() + static_cast<std::ptrdiff_t>(at), digits.end(), '9');
+            last.id = id;
+            return at - 1;
+        }
+    }
     char text[kMaxDecimalDigits];
-    const std::string_view digits(text, writeDecimal(text, id));
-    BackwardWalk::LastCaption& last = walk.last_caption;
+    const std::string_view fresh(text, writeDecimal(text, id));
     std::size_t shared = 0;
-    if (last.place == place) {
-        const std::size_t most = std::min(digits.size(), last.digits.size());
-        while (shared < most && digits[shared] == last.digits[shared]) {
+    if (same_place) {
+        const std::size_t most = std::min(fresh.size(), digits.size());
+        while (shared < most && fresh[shared] == digits[shared]) {
             ++shared;
         }
     }
+    digits.assign(fresh);
+    last.id = id;
+    return shared;
+}
+
+// The caption of a marker outside the loops at the place `place`, laid out from the digit
+// glyphs, reusing what it shares with the caption before it there; with the open pixels of each
+// glyph.
+void layOutPlainCaption(BackwardWalk& walk, NodeId id, std::uint32_t place, PixelPoint pixel) {
+    BackwardWalk::LastCaption& last = walk.last_caption;
+    const std::size_t shared = takeDigits(last, id, last.place == place);
+    const std::string_view digits = last.digits;
     last.place = place;
-    last.digits.assign(digits);
     // A caption cut at the picture's edge within the shared digits is cut there again.
     const std::size_t kept = std::min(shared, last.glyphs.size());
     last.glyphs.resize(kept);
@@ -320,9 +348,14 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
         const BackwardWalk::LastCaption& caption = walk.last_caption;
         for (std::size_t k = caption.glyphs.size(); k-- > 0;) {
             const PlacedGlyph& glyph = caption.glyphs[k];
-            hidden = (caption.open[k] != nullptr
+            OpenPixels* open = caption.open[k];
+            // Most glyphs of a crowded place are hidden for good after their first few coats.
+            if (open != nullptr && open->known && open->pixels.empty()) {
+                continue;
+            }
+            hidden = (open != nullptr
                           ? shapeUnderAgain(walk, *glyph.coverage, glyph.left, glyph.top,
-                                            kTextColor, *caption.open[k])
+                                            kTextColor, *open)
                           : shapeUnder(walk, *glyph.coverage, glyph.left, glyph.top, kTextColor)) &&
                      hidden;
         }

@@ -38,6 +38,7 @@ struct BackwardWalk {
     // so the next caption there lays out and looks up only the digits after those it shares.
     struct LastCaption {
         std::uint32_t place = kNoIndex;
+        NodeId id = 0;
         std::string digits;
         std::vector<float> pens;          // by digit: where it leaves the pen
         std::vector<PlacedGlyph> glyphs;  // one for each digit, up to a cut at the edge

@@ -215,14 +215,15 @@ TEST_F(GraphDrawing, DenseGraphsWhereMostShapesAreHiddenLookTheSame) {
 }
 
 // Thousands of nodes put several consecutive ids on each pixel of the circle, so that a caption
-// shares all but its last digits with the one painted before it at its place; seven digits cut
-// the captions on the right of the circle at the picture's edge.
+// shares all but its last digits with the one painted before it at its place; the ids cross a
+// million, from six digits to seven, and seven cut the captions on the right of the circle at
+// the picture's edge.
 TEST_F(GraphDrawing, CrowdedCircleLooksTheSame) {
     std::mt19937 random(11);
     std::vector<Node> records(6000);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].id = 1234000 + i;
-        records[i].neighbors = {1234000 + random() % records.size()};
+        records[i].id = 995000 + i;
+        records[i].neighbors = {995000 + random() % records.size()};
     }
     const NodeList nodes(records);
     const Drawn drawn = drawGraph(tools, nodes, {});
