@@ -39,6 +39,7 @@ std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
         return std::nullopt;
     }
     indexCoverageRows(tools.disc);
+    gridCoverage(tools.disc);
     return tools;
 }
 

@@ -1,5 +1,7 @@
 #include "report/raster/coverage_spans.h"
 
+#include <algorithm>
+
 namespace loopfinder {
 
 namespace {
@@ -39,6 +41,40 @@ void indexCoverageRows(Coverage& coverage) {
             spans[first].y, spans[first].x, spans[end - 1].x + spans[end - 1].length,
             static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first)});
         first = end;
+    }
+}
+
+void gridCoverage(Coverage& coverage) {
+    CoverageGrid& grid = coverage.grid;
+    grid = {};
+    if (coverage.rows.empty()) {
+        return;
+    }
+    std::int32_t left = coverage.rows.front().left;
+    std::int32_t right = coverage.rows.front().right;
+    for (const CoverageRow& row : coverage.rows) {
+        left = std::min(left, row.left);
+        right = std::max(right, row.right);
+    }
+    const std::int32_t top = coverage.rows.front().y;
+    const std::int32_t bottom = coverage.rows.back().y + 1;
+    if (right - left > 64) {
+        return;
+    }
+    grid.left = left;
+    grid.top = top;
+    grid.covered.assign(static_cast<std::size_t>(bottom - top), 0);
+    grid.levels.assign(grid.covered.size() * 64, 0);
+    for (const CoverageSpan& span : coverage.spans) {
+        if (span.coverage == 0) {
+            continue;
+        }
+        const auto row = static_cast<std::size_t>(span.y - top);
+        for (std::int32_t x = span.x; x < span.x + span.length; ++x) {
+            const auto bit = static_cast<std::size_t>(x - left);
+            grid.covered[row] |= std::uint64_t{1} << bit;
+            grid.levels[row * 64 + bit] = span.coverage;
+        }
     }
 }
 

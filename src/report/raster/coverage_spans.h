@@ -30,14 +30,29 @@ struct CoverageRow {
     std::uint32_t count = 0;
 };
 
-// A shape's coverage with its spans grouped by row, so that a row can be judged at once.
+// A shape at most 64 pixels wide as a grid over its box as well: for each row of the box, a
+// bit for each column it covers (bit k for column left + k) and 64 coverage levels. Painting a
+// glyph or a disc where most of it is hidden already then costs a few operations a row.
+struct CoverageGrid {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::vector<std::uint64_t> covered;  // by row of the box
+    std::vector<std::uint8_t> levels;    // 64 for each row of the box
+};
+
+// A shape's coverage with its spans grouped by row, so that a row can be judged at once; for a
+// narrow shape that asked for one, its grid too (empty otherwise).
 struct Coverage {
     CoverageSpans spans;
     std::vector<CoverageRow> rows;
+    CoverageGrid grid;
 };
 
 // Groups the spans, which must come row by row and left to right within a row, into rows.
 void indexCoverageRows(Coverage& coverage);
+
+// Fills the grid of a shape whose rows are indexed, when it is at most 64 pixels wide.
+void gridCoverage(Coverage& coverage);
 
 // Half-open pixel rectangle [left, right) × [top, bottom).
 struct PixelBox {

@@ -17,7 +17,7 @@ Coverage randomShape(std::mt19937& random) {
     const int rows = std::uniform_int_distribution<int>(1, 6)(random);
     for (int y = -2; y < rows; ++y) {
         int x = std::uniform_int_distribution<int>(-4, 8)(random);
-        for (int run = std::uniform_int_distribution<int>(1, 5)(random); run > 0; --run) {
+        for (int run = std::uniform_int_distribution<int>(1, 12)(random); run > 0; --run) {
             const int length = std::uniform_int_distribution<int>(1, 4)(random);
             const int level = random() % 4 == 0 ? 255 : coverage(random);
             shape.spans.push_back(CoverageSpan{x, y, length, static_cast<std::uint8_t>(level)});
@@ -35,17 +35,22 @@ bool samePixels(const FrontToBackCanvas& a, const FrontToBackCanvas& b) {
 }
 
 // Painting a shape again and again by the pixels it left open gives the very floats that
-// painting it whole each time gives, while other shapes come in between and settle pixels.
+// painting it whole each time gives, while other shapes come in between and settle pixels; the
+// first painting by rows or by grid, on the canvas or partly beyond its edges.
 TEST(FrontToBackCanvas, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
     std::mt19937 random(20261214);
     const Color colors[] = {{72, 72, 68}, {250, 249, 245}, {217, 119, 87}};
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        FrontToBackCanvas whole = makeFrontToBackCanvas(12, 9);
-        FrontToBackCanvas again = makeFrontToBackCanvas(12, 9);
-        const Coverage repeated = randomShape(random);
+        FrontToBackCanvas whole = makeFrontToBackCanvas(70, 9);
+        FrontToBackCanvas again = makeFrontToBackCanvas(70, 9);
+        Coverage repeated = randomShape(random);
+        // Half the shapes are first painted by their grid.
+        if (round % 2 == 0) {
+            gridCoverage(repeated);
+        }
         const Coverage between = randomShape(random);
-        const std::int64_t dx = std::uniform_int_distribution<int>(-3, 6)(random);
+        const std::int64_t dx = std::uniform_int_distribution<int>(-70, 70)(random);
         const std::int64_t dy = std::uniform_int_distribution<int>(-3, 6)(random);
         OpenPixels open;
         for (int layer = 0; layer < 300; ++layer) {

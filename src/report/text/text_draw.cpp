@@ -115,6 +115,7 @@ std::variant<RenderedGlyph, DrawError> renderGlyph(const TextRenderer& renderer,
                          " of the font: FreeType's rasteriser refused its outline"};
     }
     indexCoverageRows(rendered.coverage);
+    gridCoverage(rendered.coverage);
     rendered.advance =
         fontUnitsToPixels(slot->advance.x, em, static_cast<float>(face->units_per_EM));
     return rendered;
