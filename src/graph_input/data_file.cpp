@@ -58,6 +58,7 @@ struct ListReader {
     NodeList nodes;
     Chain chain;
     LineMarks marks;
+    std::vector<NodeId> neighbours;  // of the node line at hand, before they go into the list
     std::optional<NumberFailure> failure;
     const char* run_begin = nullptr;
     std::size_t run_offset = 0;
@@ -145,15 +146,15 @@ bool readChain(const MarkedLine& line, const char* readable_end, Chain& chain,
                       });
 }
 
-// A node line's record goes straight into the node list's flat arrays.
+// A node line's record goes into the node list's flat arrays once the whole line has parsed.
 bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readable_end) {
     NodeId id = 0;
+    reader.neighbours.clear();
     if (!readNodeId(line, readable_end, id, reader.failure) ||
-        !readNeighbours(line, readable_end, reader.nodes.neighbor_ids, reader.failure)) {
+        !readNeighbours(line, readable_end, reader.neighbours, reader.failure)) {
         return false;
     }
-    reader.nodes.ids.push_back(id);
-    reader.nodes.neighbor_ends.push_back(reader.nodes.neighbor_ids.size());
+    reader.nodes.append(id, reader.neighbours.data(), reader.neighbours.size());
     return true;
 }
 
