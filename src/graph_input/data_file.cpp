@@ -19,6 +19,7 @@
 #include "graph_input/line_pieces.h"
 #include "graph_input/node_list_room.h"
 #include "graph_input/number_parse.h"
+#include "graph_input/plain_lines.h"
 #include "graph_input/posix_file.h"
 #include "graph_input/utf8_check.h"
 
@@ -59,6 +60,7 @@ struct ListReader {
     Chain chain;
     LineMarks marks;
     std::vector<NodeId> neighbours;  // of the node line at hand, before they go into the list
+    std::vector<NodeId> chain_ids;   // of the plain chain line at hand, until it is whole
     std::optional<NumberFailure> failure;
     const char* run_begin = nullptr;
     std::size_t run_offset = 0;
@@ -220,6 +222,43 @@ void readLines(ListReader& reader, std::string_view text, const char* readable_e
     }
 }
 
+// Reads the run of whole lines `lines`, `offset` bytes into the text, until the first bad number,
+// and checks the whole run as UTF-8; gives its first byte that is not. Plain lines, nearly all
+// of a data file, are read by the quick reader, which needs no marks and no UTF-8 check: a
+// plain line is ASCII. Any other line is checked and marked on its own, and read by the lines
+// above, which also place a bad number in it. After a bad number the rest is only checked: it
+// decides between the stop and an unreadable file. A text known to be UTF-8 skips the check.
+enum class Utf8Check { Made, Skipped };
+std::optional<UnreadableData> readRun(ListReader& reader, std::string_view lines,
+                                      const char* readable_end, std::size_t offset,
+                                      Utf8Check check = Utf8Check::Made) {
+    std::size_t at = 0;
+    while (!reader.failure) {
+        at += readPlainLines(lines.substr(at), readable_end,
+                             {reader.nodes, reader.chain, reader.neighbours, reader.chain_ids});
+        if (at == lines.size()) {
+            return std::nullopt;
+        }
+        const std::size_t line_end = std::min(lines.find('\n', at), lines.size());
+        const std::string_view line = lines.substr(at, line_end - at);
+        if (check == Utf8Check::Made && !isValidUtf8(line)) {
+            return notUtf8(lines.substr(at), offset + at);
+        }
+        reader.run_begin = line.data();
+        reader.run_offset = offset + at;
+        readLines(reader, line, readable_end);
+        if (line_end == lines.size()) {
+            return std::nullopt;
+        }
+        at = line_end + 1;
+    }
+    const std::string_view rest = lines.substr(at);
+    if (check == Utf8Check::Made && !isValidUtf8(rest)) {
+        return notUtf8(rest, offset + at);
+    }
+    return std::nullopt;
+}
+
 // The size of a piece read from the data file.
 constexpr std::size_t kReadPiece = 256 * 1024;
 
@@ -240,13 +279,7 @@ DataFileLists readData(Read&& read, CountFeeds&& count_feeds, std::size_t piece_
     std::optional<UnreadableData> unreadable = readLinesInPieces(
         read, piece_size, size_hint,
         [&reader](std::string_view lines, const char* readable_end, std::size_t offset) {
-            // After a bad number the rest is only checked: it decides between the stop and an
-            // unreadable file.
-            if (!reader.failure) {
-                reader.run_begin = lines.data();
-                reader.run_offset = offset;
-                readLines(reader, lines, readable_end);
-            }
+            return readRun(reader, lines, readable_end, offset);
         });
     if (unreadable) {
         if (unreadable->os_error == 0) {
@@ -312,9 +345,8 @@ Chain extractPathFromData(std::string_view dataBlob) {
 
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
     ListReader reader;
-    reader.run_begin = text.data();
     reserveForText(reader.nodes, text.size());
-    readLines(reader, text, text.data() + text.size());
+    readRun(reader, text, text.data() + text.size(), 0, Utf8Check::Skipped);
     if (reader.failure) {
         stopOnBadNumber(*reader.failure);
     }

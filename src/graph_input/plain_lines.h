@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "common/graph_types.h"
+
+namespace loopfinder {
+
+// What the quick reader of plain lines keeps between calls: the lists it fills, and scratch
+// space reused from line to line.
+struct PlainLineLists {
+    NodeList& nodes;
+    Chain& chain;
+    std::vector<NodeId>& neighbours;  // of the node line at hand
+    std::vector<NodeId>& chain_ids;   // of the chain line at hand, until it is whole
+};
+
+// Reads the plain lines at the front of `lines`, a run of whole lines (the last one without its
+// line feed), into `lists`, as the full reader would: a node line `ID:N,N,...`, a chain line
+// `N,N,...` that replaces the chain, or a line of one number, which is ignored. Plain means
+// that every number is 1 to 16 ASCII digits and that only ',' ':' and '\n' stand between them,
+// so a plain line is ASCII and its numbers are valid. Stops at the first line that is not plain
+// (an empty one, a sign, a second colon, a space, a byte that is not ASCII, ...) and gives the
+// offset of its start, which nothing was taken from; or the size of `lines` when every line was
+// plain. Bytes after `lines` up to `readable_end` may be loaded but never count; a line whose
+// numbers need bytes closer to `readable_end` than a word is left to the full reader too.
+std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists);
+
+}  // namespace loopfinder
