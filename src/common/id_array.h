@@ -5,9 +5,34 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace loopfinder {
+
+// Leaves new elements of a trivial type unset, so that growing an array that is about to be
+// written does not clear its memory first.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 // A read-only stretch of 64-bit values that are stored either in `Narrow` or in 64 bits. Reading
 // gives the 64-bit value whatever the storage.
@@ -117,8 +142,12 @@ class WidenableArray {
                 all |= values[k];
             }
             if (all <= kNarrowMax) [[likely]] {
-                // Each value fits, so converting it loses nothing.
-                narrow_.insert(narrow_.end(), values, values + count);
+                const std::size_t first = narrow_.size();
+                narrow_.resize(first + count);
+                Narrow* const out = narrow_.data() + first;
+                for (std::size_t k = 0; k < count; ++k) {
+                    out[k] = static_cast<Narrow>(values[k]);  // fits, as checked
+                }
                 return;
             }
             widen();
@@ -151,7 +180,7 @@ class WidenableArray {
         is_wide_ = true;
     }
 
-    std::vector<Narrow> narrow_;
+    std::vector<Narrow, UninitializedAllocator<Narrow>> narrow_;
     std::vector<std::uint64_t> wide_;
     bool is_wide_ = false;
 };

@@ -60,7 +60,7 @@ struct ListReader {
     Chain chain;
     LineMarks marks;
     std::vector<NodeId> neighbours;  // of the node line at hand, before they go into the list
-    std::vector<NodeId> chain_ids;   // of the plain chain line at hand, until it is whole
+    std::vector<NodeId> plain_ids;   // scratch of the quick reader of plain lines
     std::optional<NumberFailure> failure;
     const char* run_begin = nullptr;
     std::size_t run_offset = 0;
@@ -235,7 +235,7 @@ std::optional<UnreadableData> readRun(ListReader& reader, std::string_view lines
     std::size_t at = 0;
     while (!reader.failure) {
         at += readPlainLines(lines.substr(at), readable_end,
-                             {reader.nodes, reader.chain, reader.neighbours, reader.chain_ids});
+                             {reader.nodes, reader.chain, reader.plain_ids});
         if (at == lines.size()) {
             return std::nullopt;
         }

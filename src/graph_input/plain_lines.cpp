@@ -6,135 +6,224 @@
 
 #include "graph_input/number_parse.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace loopfinder {
+
+std::uint64_t digitStopsPortable(const char* at) {
+    // Each word's non-digit bytes get their high bit set; a multiplication gathers the eight high
+    // bits into the top byte, lowest address lowest bit.
+    constexpr std::uint64_t kGather = 0x0002040810204081;
+    std::uint64_t stops = 0;
+    for (int part = 0; part < 8; ++part) {
+        std::uint64_t word;
+        std::memcpy(&word, at + 8 * part, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) {
+            word = __builtin_bswap64(word);
+        }
+        const std::uint64_t high = detail::nonDigitBytes(word ^ detail::kZeroDigits);
+        stops |= (((high >> 7) * kGather) >> 56) << (8 * part);
+    }
+    return stops;
+}
+
+std::uint64_t digitStops(const char* at) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    std::uint64_t digits = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        // A digit's value is at most 9, and any other byte's, taken unsigned, is more.
+        const __m128i values = _mm_sub_epi8(bytes, zero);
+        const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
+        digits |=
+            static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit)))
+            << (16 * part);
+    }
+    return ~digits;
+#else
+    return digitStopsPortable(at);
+#endif
+}
 
 namespace {
 
-// How many bytes from its start a number may load.
-constexpr std::ptrdiff_t kNumberReach = 16;
-
-// A number read from the text: its value and the byte after its last digit.
-struct PlainNumber {
-    NodeId value = 0;
-    const char* end = nullptr;  // null when the piece is not 1 to 16 plain digits
-};
-
-// The plain number at `at`, which may load kNumberReach bytes from `at` on. The word-at-a-time path
-// finds the run of digits and its value together, with no branch on each byte; it needs a
-// little-endian word, so other machines take the byte loop, which gives the same answer.
-inline PlainNumber plainNumber(const char* at) {
+// The value of the `length` (1 to 16) digits at `at`, of which none may be loaded from
+// `readable_end` on.
+inline NodeId digitsValue(const char* at, std::size_t length, const char* readable_end) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t high;
-        std::memcpy(&high, at, sizeof high);
-        high ^= detail::kZeroDigits;
-        const std::uint64_t high_stops = detail::nonDigitBytes(high);
-        if (high_stops != 0) {
-            const auto digits = static_cast<std::size_t>(std::countr_zero(high_stops)) / 8;
-            if (digits == 0) {
-                return {};
+        if (readable_end - at >= 16) {
+            if (length <= 8) {
+                return detail::eightDigitsValue(detail::leadingDigitValues(at, length));
             }
-            return {detail::eightDigitsValue(high << (8 * (8 - digits))), at + digits};
+            std::uint64_t high;
+            std::memcpy(&high, at, sizeof high);
+            return detail::eightDigitsValue(high ^ detail::kZeroDigits) *
+                       detail::kPowersOfTen[length - 8] +
+                   detail::eightDigitsValue(detail::leadingDigitValues(at + 8, length - 8));
         }
-        std::uint64_t low;
-        std::memcpy(&low, at + 8, sizeof low);
-        low ^= detail::kZeroDigits;
-        const std::uint64_t low_stops = detail::nonDigitBytes(low);
-        if (low_stops == 0) {
-            return {};
-        }
-        const auto digits = static_cast<std::size_t>(std::countr_zero(low_stops)) / 8;
-        if (digits == 0) {
-            return {detail::eightDigitsValue(high), at + 8};
-        }
-        return {detail::eightDigitsValue(high) * detail::kPowersOfTen[digits] +
-                    detail::eightDigitsValue(low << (8 * (8 - digits))),
-                at + 8 + digits};
-    } else {
-        NodeId value = 0;
-        std::size_t digits = 0;
-        for (; digits < 16; ++digits) {
-            const unsigned digit = static_cast<unsigned char>(at[digits]) - unsigned{'0'};
-            if (digit > 9) {
-                break;
-            }
-            value = value * 10 + digit;
-        }
-        if (digits == 0 || digits == 16) {
-            return {};
-        }
-        return {value, at + digits};
     }
+    NodeId value = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+        value = value * 10 + static_cast<unsigned char>(at[k] - '0');
+    }
+    return value;
 }
 
-// Reads the list of plain numbers from `at` on into `ids` from `count` on, growing it as need
-// be, up to the line's end. Gives the end of the line, or null when the line is not plain.
-// Bytes up to `readable_end` may be loaded.
-const char* readPlainList(const char* at, const char* end, const char* readable_end,
-                          std::vector<NodeId>& ids, std::size_t& count) {
-    for (;;) {
-        if (readable_end - at < kNumberReach) {
-            return nullptr;
-        }
-        const PlainNumber number = plainNumber(at);
-        if (number.end == nullptr || number.end > end) {
-            return nullptr;
-        }
-        if (count == ids.size()) {
-            ids.resize(ids.size() * 2 + 16);
-        }
-        ids[count++] = number.value;
-        if (number.end == end || *number.end == '\n') {
-            return number.end;
-        }
-        if (*number.end != ',') {
-            return nullptr;
-        }
-        at = number.end + 1;
-    }
+// The lists' side of the quick reader, out of its loop so that the reader's state can stay in
+// registers there: appending a whole node line, taking a whole chain line, growing the scratch.
+[[gnu::noinline]] void appendNode(NodeList& nodes, NodeId id, const NodeId* neighbours,
+                                  std::size_t count) {
+    nodes.append(id, neighbours, count);
 }
+
+// Gives the scratch's new start; its size is its room.
+[[gnu::noinline]] NodeId* takeChain(Chain& chain, std::vector<NodeId>& scratch, std::size_t count) {
+    // The scratch takes the old chain's room in exchange, for the lines to come.
+    scratch.resize(count);
+    chain.swap(scratch);
+    return scratch.data();
+}
+
+[[gnu::noinline]] NodeId* growScratch(std::vector<NodeId>& scratch) {
+    scratch.resize(scratch.size() * 2 + 16);
+    return scratch.data();
+}
+
+// The quick reader's place in the lines. The ids of the line at hand collect in `ids`: a node
+// line's neighbours after its colon, or a chain line's ids, before they go to the lists once the
+// line is whole and plain.
+class PlainReader {
+  public:
+    PlainReader(std::string_view lines, const char* readable_end, PlainLineLists lists)
+        : end_(lines.data() + lines.size()),
+          readable_end_(readable_end),
+          line_(lines.data()),
+          number_(lines.data()),
+          lists_(lists),
+          ids_(lists.scratch.data()),
+          room_(lists.scratch.size()) {}
+
+    const char* line() const { return line_; }
+
+    // Takes the number that ends at `stop`, the next byte that is no digit; false when the line
+    // is not plain. Careful, it may meet the end of the lines, and number bytes near
+    // `readable_end`; else the number starts at least 16 bytes before it and ends before the end.
+    template <bool kCareful>
+    [[gnu::always_inline]] bool take(const char* stop) {
+        const auto length = static_cast<std::size_t>(stop - number_);
+        NodeId value;
+        if (std::endian::native == std::endian::little && !kCareful && length - 1 < 8) [[likely]] {
+            value = detail::eightDigitsValue(detail::leadingDigitValues(number_, length));
+        } else {
+            // The unsigned `length - 1` wraps round for an empty number.
+            if (length - 1 >= 16) {
+                return false;
+            }
+            value = digitsValue(number_, length, readable_end_);
+        }
+        const char mark = kCareful && stop == end_ ? '\n' : *stop;
+        number_ = stop + 1;
+        if (mark == ',') [[likely]] {
+            push(value);
+            return true;
+        }
+        return endOfPart(mark, value);
+    }
+
+  private:
+    [[gnu::always_inline]] void push(NodeId value) {
+        if (count_ == room_) [[unlikely]] {
+            ids_ = growScratch(lists_.scratch);
+            room_ = lists_.scratch.size();
+        }
+        ids_[count_++] = value;
+    }
+
+    // A colon after the line's first number starts the neighbours; a line feed ends the line,
+    // a node line if it had a colon, a chain line if it had a comma, else one that is ignored.
+    [[gnu::always_inline]] bool endOfPart(char mark, NodeId value) {
+        if (mark == ':') {
+            if (in_node_ || count_ != 0) {
+                return false;  // a second colon, or a node id with a comma in it
+            }
+            node_id_ = value;
+            in_node_ = true;
+            return true;
+        }
+        if (mark != '\n') {
+            return false;
+        }
+        if (in_node_) {
+            push(value);
+            appendNode(lists_.nodes, node_id_, ids_, count_);
+        } else if (count_ != 0) {
+            push(value);
+            ids_ = takeChain(lists_.chain, lists_.scratch, count_);
+            room_ = lists_.scratch.size();
+        }
+        in_node_ = false;
+        count_ = 0;
+        line_ = number_;
+        return true;
+    }
+
+    const char* const end_;
+    const char* const readable_end_;
+    const char* line_;    // start of the line at hand
+    const char* number_;  // start of the number at hand
+    PlainLineLists lists_;
+    NodeId* ids_;
+    std::size_t room_;
+    std::size_t count_ = 0;
+    NodeId node_id_ = 0;
+    bool in_node_ = false;
+};
 
 }  // namespace
 
 std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists) {
+    PlainReader reader(lines, readable_end, lists);
     const char* const begin = lines.data();
-    const char* const end = begin + lines.size();
-    const char* line = begin;
-    while (line < end) {
-        if (readable_end - line < kNumberReach) {
-            break;
-        }
-        const PlainNumber first = plainNumber(line);
-        if (first.end == nullptr || first.end > end) {
-            break;
-        }
-        const char stop = first.end == end ? '\n' : *first.end;
-        const char* line_end = first.end;
-        if (stop == ':') {
-            std::size_t count = 0;
-            line_end = readPlainList(first.end + 1, end, readable_end, lists.neighbours, count);
-            if (line_end == nullptr) {
-                break;
+    const auto readable = static_cast<std::size_t>(readable_end - begin);
+    // The stops are found 64 bytes at a time. Whole blocks with 16 readable bytes after them
+    // need no care; the last bytes, at most two blocks, are read with care, and the end of the
+    // lines stands for the line feed after them, so the last block holds fewer than 64 bytes,
+    // even none.
+    std::size_t offset = 0;
+    for (; offset + 64 <= lines.size() && offset + 64 + 16 <= readable; offset += 64) {
+        const char* const block = begin + offset;
+        for (std::uint64_t stops = digitStops(block); stops != 0; stops &= stops - 1) {
+            if (!reader.take<false>(block + std::countr_zero(stops))) {
+                return static_cast<std::size_t>(reader.line() - begin);
             }
-            lists.nodes.append(first.value, lists.neighbours.data(), count);
-        } else if (stop == ',') {
-            std::size_t count = 1;
-            if (lists.chain_ids.empty()) {
-                lists.chain_ids.resize(16);
-            }
-            lists.chain_ids[0] = first.value;
-            line_end = readPlainList(first.end + 1, end, readable_end, lists.chain_ids, count);
-            if (line_end == nullptr) {
-                break;
-            }
-            // The scratch takes the old chain's room in exchange, for the next chain line.
-            lists.chain_ids.resize(count);
-            lists.chain.swap(lists.chain_ids);
-        } else if (stop != '\n') {
-            break;
         }
-        line = line_end + 1;
     }
-    return line < end ? static_cast<std::size_t>(line - begin) : lines.size();
+    for (; offset <= lines.size(); offset += 64) {
+        const char* const block = begin + offset;
+        std::uint64_t stops;
+        if (readable - offset >= 64) {
+            stops = digitStops(block);
+        } else {
+            char padded[64];
+            std::memset(padded, ':', sizeof padded);
+            std::memcpy(padded, block, readable - offset);
+            stops = digitStops(padded);
+        }
+        const std::size_t left = lines.size() - offset;
+        if (left < 64) {
+            stops = (stops & ((std::uint64_t{1} << left) - 1)) | (std::uint64_t{1} << left);
+        }
+        for (; stops != 0; stops &= stops - 1) {
+            if (!reader.take<true>(block + std::countr_zero(stops))) {
+                return static_cast<std::size_t>(reader.line() - begin);
+            }
+        }
+    }
+    return lines.size();
 }
 
 }  // namespace loopfinder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -8,13 +9,11 @@
 
 namespace loopfinder {
 
-// What the quick reader of plain lines keeps between calls: the lists it fills, and scratch
-// space reused from line to line.
+// The lists the quick reader of plain lines fills, and scratch space it reuses from line to line.
 struct PlainLineLists {
     NodeList& nodes;
     Chain& chain;
-    std::vector<NodeId>& neighbours;  // of the node line at hand
-    std::vector<NodeId>& chain_ids;   // of the chain line at hand, until it is whole
+    std::vector<NodeId>& scratch;
 };
 
 // Reads the plain lines at the front of `lines`, a run of whole lines (the last one without its
@@ -27,5 +26,10 @@ struct PlainLineLists {
 // plain. Bytes after `lines` up to `readable_end` may be loaded but never count; a line whose
 // numbers need bytes closer to `readable_end` than a word is left to the full reader too.
 std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists);
+
+// Bit k is set when byte k of the 64 at `at` is not an ASCII digit: the bytes that end numbers.
+// digitStops uses SSE2 where there is SSE2; the portable way gives the same bits everywhere.
+std::uint64_t digitStops(const char* at);
+std::uint64_t digitStopsPortable(const char* at);
 
 }  // namespace loopfinder
