@@ -1,5 +1,6 @@
 #include "graph_input/plain_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,12 @@ inline NodeId digitsValue(const char* at, std::size_t length, const char* readab
     return value;
 }
 
+// The place of the lowest set bit of `bits`, which is not 0, as an unsigned number, which spares
+// a sign extension on each use.
+inline std::size_t firstBit(std::uint64_t bits) {
+    return static_cast<unsigned>(std::countr_zero(bits));
+}
+
 // The lists' side of the quick reader, out of its loop so that the reader's state can stay in
 // registers there: appending a whole node line, taking a whole chain line, growing the scratch.
 [[gnu::noinline]] void appendNode(NodeList& nodes, NodeId id, const NodeId* neighbours,
@@ -88,8 +95,8 @@ inline NodeId digitsValue(const char* at, std::size_t length, const char* readab
     return scratch.data();
 }
 
-[[gnu::noinline]] NodeId* growScratch(std::vector<NodeId>& scratch) {
-    scratch.resize(scratch.size() * 2 + 16);
+[[gnu::noinline]] NodeId* growScratch(std::vector<NodeId>& scratch, std::size_t room) {
+    scratch.resize(std::max(scratch.size() * 2, room));
     return scratch.data();
 }
 
@@ -102,7 +109,7 @@ class PlainReader {
         : end_(lines.data() + lines.size()),
           readable_end_(readable_end),
           line_(lines.data()),
-          number_(lines.data()),
+          number_plus_8_(lines.data() + 8),
           lists_(lists),
           ids_(lists.scratch.data()),
           room_(lists.scratch.size()) {}
@@ -114,35 +121,43 @@ class PlainReader {
     // `readable_end`; else the number starts at least 16 bytes before it and ends before the end.
     template <bool kCareful>
     [[gnu::always_inline]] bool take(const char* stop) {
-        const auto length = static_cast<std::size_t>(stop - number_);
+        // How many bytes short of eight digits the number is; it is the number's length that is
+        // checked, but this also gives the shift that turns the missing digits into leading zeros.
+        const auto short_of_eight = static_cast<std::size_t>(number_plus_8_ - stop);
+        const char* const number = number_plus_8_ - 8;
         NodeId value;
-        if (std::endian::native == std::endian::little && !kCareful && length - 1 < 8) [[likely]] {
-            value = detail::eightDigitsValue(detail::leadingDigitValues(number_, length));
+        if (std::endian::native == std::endian::little && !kCareful && short_of_eight < 8)
+            [[likely]] {
+            std::uint64_t word;
+            std::memcpy(&word, number, sizeof word);
+            value = detail::eightDigitsValue((word ^ detail::kZeroDigits) << (8 * short_of_eight));
         } else {
             // The unsigned `length - 1` wraps round for an empty number.
+            const auto length = static_cast<std::size_t>(stop - number);
             if (length - 1 >= 16) {
                 return false;
             }
-            value = digitsValue(number_, length, readable_end_);
+            value = digitsValue(number, length, readable_end_);
         }
         const char mark = kCareful && stop == end_ ? '\n' : *stop;
-        number_ = stop + 1;
+        number_plus_8_ = stop + 9;
         if (mark == ',') [[likely]] {
-            push(value);
+            ids_[count_++] = value;
             return true;
         }
         return endOfPart(mark, value);
     }
 
-  private:
-    [[gnu::always_inline]] void push(NodeId value) {
-        if (count_ == room_) [[unlikely]] {
-            ids_ = growScratch(lists_.scratch);
+    // Room in the scratch for the ids of a block of 64 bytes: the reader takes at most one id
+    // from each byte, so that it need not look for room on each.
+    void makeRoomForBlock() {
+        if (room_ - count_ < 64) [[unlikely]] {
+            ids_ = growScratch(lists_.scratch, count_ + 64);
             room_ = lists_.scratch.size();
         }
-        ids_[count_++] = value;
     }
 
+  private:
     // A colon after the line's first number starts the neighbours; a line feed ends the line,
     // a node line if it had a colon, a chain line if it had a comma, else one that is ignored.
     [[gnu::always_inline]] bool endOfPart(char mark, NodeId value) {
@@ -158,23 +173,25 @@ class PlainReader {
             return false;
         }
         if (in_node_) {
-            push(value);
+            ids_[count_++] = value;
             appendNode(lists_.nodes, node_id_, ids_, count_);
         } else if (count_ != 0) {
-            push(value);
+            ids_[count_++] = value;
             ids_ = takeChain(lists_.chain, lists_.scratch, count_);
             room_ = lists_.scratch.size();
+            count_ = 0;
+            makeRoomForBlock();
         }
         in_node_ = false;
         count_ = 0;
-        line_ = number_;
+        line_ = number_plus_8_ - 8;
         return true;
     }
 
     const char* const end_;
     const char* const readable_end_;
     const char* line_;    // start of the line at hand
-    const char* number_;  // start of the number at hand
+    const char* number_plus_8_;  // 8 bytes after the start of the number at hand
     PlainLineLists lists_;
     NodeId* ids_;
     std::size_t room_;
@@ -196,8 +213,9 @@ std::size_t readPlainLines(std::string_view lines, const char* readable_end, Pla
     std::size_t offset = 0;
     for (; offset + 64 <= lines.size() && offset + 64 + 16 <= readable; offset += 64) {
         const char* const block = begin + offset;
+        reader.makeRoomForBlock();
         for (std::uint64_t stops = digitStops(block); stops != 0; stops &= stops - 1) {
-            if (!reader.take<false>(block + std::countr_zero(stops))) {
+            if (!reader.take<false>(block + firstBit(stops))) {
                 return static_cast<std::size_t>(reader.line() - begin);
             }
         }
@@ -217,8 +235,9 @@ std::size_t readPlainLines(std::string_view lines, const char* readable_end, Pla
         if (left < 64) {
             stops = (stops & ((std::uint64_t{1} << left) - 1)) | (std::uint64_t{1} << left);
         }
+        reader.makeRoomForBlock();
         for (; stops != 0; stops &= stops - 1) {
-            if (!reader.take<true>(block + std::countr_zero(stops))) {
+            if (!reader.take<true>(block + firstBit(stops))) {
                 return static_cast<std::size_t>(reader.line() - begin);
             }
         }
