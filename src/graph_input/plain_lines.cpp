@@ -74,23 +74,48 @@ inline NodeId digitsValue(const char* at, std::size_t length, const char* readab
     return value;
 }
 
+// The number that a word of eight ASCII digits spells, the first at the lowest address; a zero
+// byte reads as a leading zero. A digit's low four bits are its value, so no subtraction is
+// needed: the digits are masked, then paired, quadrupled and joined in three multiplications.
+inline NodeId eightDigitCharsValue(std::uint64_t chars) {
+    chars = ((chars & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1)) >> 8;
+    chars = ((chars & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+    return ((chars & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+}
+
 // The place of the lowest set bit of `bits`, which is not 0, as an unsigned number, which spares
 // a sign extension on each use.
 inline std::size_t firstBit(std::uint64_t bits) {
     return static_cast<unsigned>(std::countr_zero(bits));
 }
 
+// How many node lines the quick reader holds before it appends them to the node list at once,
+// which costs far less than one line at a time.
+constexpr std::size_t kHeldLines = 64;
+
 // The lists' side of the quick reader, out of its loop so that the reader's state can stay in
-// registers there: appending a whole node line, taking a whole chain line, growing the scratch.
-[[gnu::noinline]] void appendNode(NodeList& nodes, NodeId id, const NodeId* neighbours,
-                                  std::size_t count) {
-    nodes.append(id, neighbours, count);
+// registers there: appending node lines, taking a whole chain line, growing the scratch. The held
+// node lines have ids `ids`, and their neighbours end at `ends` in `neighbours`.
+[[gnu::noinline]] void appendNodes(NodeList& nodes, const NodeId* ids, const NodeId* ends,
+                                   std::size_t lines, const NodeId* neighbours) {
+    NodeId global_ends[kHeldLines];
+    const std::size_t base = nodes.neighbor_ids.size();
+    for (std::size_t k = 0; k < lines; ++k) {
+        global_ends[k] = base + ends[k];
+    }
+    nodes.ids.append(ids, lines);
+    nodes.neighbor_ids.append(neighbours, lines == 0 ? 0 : ends[lines - 1]);
+    nodes.neighbor_ends.append(global_ends, lines);
 }
 
-// Gives the scratch's new start; its size is its room.
-[[gnu::noinline]] NodeId* takeChain(Chain& chain, std::vector<NodeId>& scratch, std::size_t count) {
+// The chain line whose ids are those from `first` to `end` in the scratch becomes the chain; gives
+// the scratch's new start, its size being its room.
+[[gnu::noinline]] NodeId* takeChain(Chain& chain, std::vector<NodeId>& scratch, std::size_t first,
+                                    std::size_t end) {
     // The scratch takes the old chain's room in exchange, for the lines to come.
-    scratch.resize(count);
+    std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(first),
+              scratch.begin() + static_cast<std::ptrdiff_t>(end), scratch.begin());
+    scratch.resize(end - first);
     chain.swap(scratch);
     return scratch.data();
 }
@@ -105,11 +130,15 @@ inline std::size_t firstBit(std::uint64_t bits) {
 // line is whole and plain.
 class PlainReader {
   public:
-    PlainReader(std::string_view lines, const char* readable_end, PlainLineLists lists)
+    // `held` has room for twice kHeldLines ids.
+    PlainReader(std::string_view lines, const char* readable_end, PlainLineLists lists,
+                NodeId* held)
         : end_(lines.data() + lines.size()),
           readable_end_(readable_end),
           line_(lines.data()),
           number_plus_8_(lines.data() + 8),
+          held_ids_(held),
+          held_ends_(held + kHeldLines),
           lists_(lists),
           ids_(lists.scratch.data()),
           room_(lists.scratch.size()) {}
@@ -130,7 +159,7 @@ class PlainReader {
             [[likely]] {
             std::uint64_t word;
             std::memcpy(&word, number, sizeof word);
-            value = detail::eightDigitsValue((word ^ detail::kZeroDigits) << (8 * short_of_eight));
+            value = eightDigitCharsValue(word << (8 * short_of_eight));
         } else {
             // The unsigned `length - 1` wraps round for an empty number.
             const auto length = static_cast<std::size_t>(stop - number);
@@ -157,12 +186,22 @@ class PlainReader {
         }
     }
 
+    // Appends the node lines held; the lines after them are not plain or not read.
+    [[gnu::always_inline]] void finish() {
+        if (held_ != 0) {
+            appendNodes(lists_.nodes, held_ids_, held_ends_, held_, ids_);
+            held_ = 0;
+            count_ = 0;
+            line_first_ = 0;
+        }
+    }
+
   private:
     // A colon after the line's first number starts the neighbours; a line feed ends the line,
     // a node line if it had a colon, a chain line if it had a comma, else one that is ignored.
     [[gnu::always_inline]] bool endOfPart(char mark, NodeId value) {
         if (mark == ':') {
-            if (in_node_ || count_ != 0) {
+            if (in_node_ || count_ != line_first_) {
                 return false;  // a second colon, or a node id with a comma in it
             }
             node_id_ = value;
@@ -174,28 +213,40 @@ class PlainReader {
         }
         if (in_node_) {
             ids_[count_++] = value;
-            appendNode(lists_.nodes, node_id_, ids_, count_);
-        } else if (count_ != 0) {
+            held_ids_[held_] = node_id_;
+            held_ends_[held_] = count_;
+            line_first_ = count_;
+            if (++held_ == kHeldLines) {
+                finish();
+            }
+        } else if (count_ != line_first_) {
             ids_[count_++] = value;
-            ids_ = takeChain(lists_.chain, lists_.scratch, count_);
+            const std::size_t first = line_first_;
+            const std::size_t end = count_;
+            finish();
+            ids_ = takeChain(lists_.chain, lists_.scratch, first, end);
             room_ = lists_.scratch.size();
             count_ = 0;
+            line_first_ = 0;
             makeRoomForBlock();
         }
         in_node_ = false;
-        count_ = 0;
         line_ = number_plus_8_ - 8;
         return true;
     }
 
     const char* const end_;
     const char* const readable_end_;
-    const char* line_;    // start of the line at hand
+    const char* line_;           // start of the line at hand
     const char* number_plus_8_;  // 8 bytes after the start of the number at hand
+    NodeId* const held_ids_;
+    NodeId* const held_ends_;  // where each held line's neighbours end in the scratch
+    std::size_t held_ = 0;
     PlainLineLists lists_;
     NodeId* ids_;
     std::size_t room_;
     std::size_t count_ = 0;
+    std::size_t line_first_ = 0;  // where the ids of the line at hand start in the scratch
     NodeId node_id_ = 0;
     bool in_node_ = false;
 };
@@ -203,7 +254,8 @@ class PlainReader {
 }  // namespace
 
 std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists) {
-    PlainReader reader(lines, readable_end, lists);
+    NodeId held[2 * kHeldLines];
+    PlainReader reader(lines, readable_end, lists, held);
     const char* const begin = lines.data();
     const auto readable = static_cast<std::size_t>(readable_end - begin);
     // The stops are found 64 bytes at a time. Whole blocks with 16 readable bytes after them
@@ -216,6 +268,7 @@ std::size_t readPlainLines(std::string_view lines, const char* readable_end, Pla
         reader.makeRoomForBlock();
         for (std::uint64_t stops = digitStops(block); stops != 0; stops &= stops - 1) {
             if (!reader.take<false>(block + firstBit(stops))) {
+                reader.finish();
                 return static_cast<std::size_t>(reader.line() - begin);
             }
         }
@@ -238,10 +291,12 @@ std::size_t readPlainLines(std::string_view lines, const char* readable_end, Pla
         reader.makeRoomForBlock();
         for (; stops != 0; stops &= stops - 1) {
             if (!reader.take<true>(block + firstBit(stops))) {
+                reader.finish();
                 return static_cast<std::size_t>(reader.line() - begin);
             }
         }
     }
+    reader.finish();
     return lines.size();
 }
 
