@@ -16,7 +16,7 @@ namespace loopfinder {
 std::uint64_t digitStopsPortable(const char* at) {
     // Each word's non-digit bytes get their high bit set; a multiplication gathers the eight high
     // bits into the top byte, lowest address lowest bit.
-    constexpr std::uint64_t kGather = 0x0002040810204081;
+    constexpr std::uint64_t kGather = 0x0102040810204080;
     std::uint64_t stops = 0;
     for (int part = 0; part < 8; ++part) {
         std::uint64_t word;
