@@ -166,7 +166,17 @@ class PlainReader {
             if (length - 1 >= 16) {
                 return false;
             }
-            value = digitsValue(number, length, readable_end_);
+            if (std::endian::native == std::endian::little && !kCareful) {
+                // Nine to sixteen digits, as eight and the rest.
+                std::uint64_t high;
+                std::uint64_t low;
+                std::memcpy(&high, number, sizeof high);
+                std::memcpy(&low, number + 8, sizeof low);
+                value = eightDigitCharsValue(high) * detail::kPowersOfTen[length - 8] +
+                        eightDigitCharsValue(low << (8 * (16 - length)));
+            } else {
+                value = digitsValue(number, length, readable_end_);
+            }
         }
         const char mark = kCareful && stop == end_ ? '\n' : *stop;
         number_plus_8_ = stop + 9;
