@@ -170,10 +170,15 @@ class WidenableArray {
 
   private:
     // The 64-bit array takes the room the narrow one had been given, so that a list reserved for
-    // a whole file goes on without regrowing.
+    // a whole file goes on without regrowing; that room is only a hint, which a tight memory
+    // limit may refuse.
     [[gnu::noinline, gnu::cold]] void widen() {
         std::vector<std::uint64_t> wide;
-        wide.reserve(std::max(narrow_.capacity(), narrow_.size() + 1));
+        try {
+            wide.reserve(std::max(narrow_.capacity(), narrow_.size() + 1));
+        } catch (const std::bad_alloc&) {
+            wide.reserve(narrow_.size() + 1);
+        }
         wide.assign(narrow_.begin(), narrow_.end());
         wide_ = std::move(wide);
         narrow_ = {};
