@@ -137,19 +137,20 @@ class WidenableArray {
     // Appends `count` values at `values`, widening first when one of them needs it.
     void append(const std::uint64_t* values, std::size_t count) {
         if (!is_wide_) {
+            // Narrowed and checked in one pass; a value that did not fit takes the narrowed ones
+            // back.
+            const std::size_t first = narrow_.size();
+            narrow_.resize(first + count);
+            Narrow* const out = narrow_.data() + first;
             std::uint64_t all = 0;
             for (std::size_t k = 0; k < count; ++k) {
                 all |= values[k];
+                out[k] = static_cast<Narrow>(values[k]);
             }
             if (all <= kNarrowMax) [[likely]] {
-                const std::size_t first = narrow_.size();
-                narrow_.resize(first + count);
-                Narrow* const out = narrow_.data() + first;
-                for (std::size_t k = 0; k < count; ++k) {
-                    out[k] = static_cast<Narrow>(values[k]);  // fits, as checked
-                }
                 return;
             }
+            narrow_.resize(first);
             widen();
         }
         wide_.insert(wide_.end(), values, values + count);
