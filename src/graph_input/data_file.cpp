@@ -225,10 +225,11 @@ void readLines(ListReader& reader, std::string_view text, const char* readable_e
 // Reads the run of whole lines `lines`, `offset` bytes into the text, until the first bad number,
 // and checks the whole run as UTF-8; gives its first byte that is not. Plain lines, nearly all
 // of a data file, are read by the quick reader, which needs no marks and no UTF-8 check: a
-// plain line is ASCII. Any other line is checked and marked on its own, and read by the lines
-// above, which also place a bad number in it. After a bad number the rest is only checked: it
+// plain line is ASCII. Any other line is checked and marked, and read by the lines above, which
+// also place a bad number in it. After a bad number the rest is only checked: it
 // decides between the stop and an unreadable file. A text known to be UTF-8 skips the check.
 enum class Utf8Check { Made, Skipped };
+constexpr std::size_t kMarkedRun = 16 * 1024;
 std::optional<UnreadableData> readRun(ListReader& reader, std::string_view lines,
                                       const char* readable_end, std::size_t offset,
                                       Utf8Check check = Utf8Check::Made) {
@@ -239,18 +240,26 @@ std::optional<UnreadableData> readRun(ListReader& reader, std::string_view lines
         if (at == lines.size()) {
             return std::nullopt;
         }
-        const std::size_t line_end = std::min(lines.find('\n', at), lines.size());
-        const std::string_view line = lines.substr(at, line_end - at);
-        if (check == Utf8Check::Made && !isValidUtf8(line)) {
+        // A line that is not plain seldom comes alone (a file may have a space or a second
+        // colon on every line), so the marked lines take the lines after it too, up to
+        // kMarkedRun bytes on: such a file is read as fast as by the marked lines alone.
+        std::size_t end = std::min(lines.find('\n', at), lines.size());
+        if (at + kMarkedRun >= lines.size()) {
+            end = lines.size();
+        } else if (end < at + kMarkedRun) {
+            end = lines.rfind('\n', at + kMarkedRun);
+        }
+        const std::string_view marked = lines.substr(at, end - at);
+        if (check == Utf8Check::Made && !isValidUtf8(marked)) {
             return notUtf8(lines.substr(at), offset + at);
         }
-        reader.run_begin = line.data();
+        reader.run_begin = marked.data();
         reader.run_offset = offset + at;
-        readLines(reader, line, readable_end);
-        if (line_end == lines.size()) {
+        readLines(reader, marked, readable_end);
+        if (end == lines.size()) {
             return std::nullopt;
         }
-        at = line_end + 1;
+        at = end + 1;
     }
     const std::string_view rest = lines.substr(at);
     if (check == Utf8Check::Made && !isValidUtf8(rest)) {
