@@ -52,28 +52,6 @@ std::uint64_t digitStops(const char* at) {
 
 namespace {
 
-// The value of the `length` (1 to 16) digits at `at`, of which none may be loaded from
-// `readable_end` on.
-inline NodeId digitsValue(const char* at, std::size_t length, const char* readable_end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (readable_end - at >= 16) {
-            if (length <= 8) {
-                return detail::eightDigitsValue(detail::leadingDigitValues(at, length));
-            }
-            std::uint64_t high;
-            std::memcpy(&high, at, sizeof high);
-            return detail::eightDigitsValue(high ^ detail::kZeroDigits) *
-                       detail::kPowersOfTen[length - 8] +
-                   detail::eightDigitsValue(detail::leadingDigitValues(at + 8, length - 8));
-        }
-    }
-    NodeId value = 0;
-    for (std::size_t k = 0; k < length; ++k) {
-        value = value * 10 + static_cast<unsigned char>(at[k] - '0');
-    }
-    return value;
-}
-
 // The number that a word of eight ASCII digits spells, the first at the lowest address; a zero
 // byte reads as a leading zero. A digit's low four bits are its value, so no subtraction is
 // needed: the digits are masked, then paired, quadrupled and joined in three multiplications.
@@ -81,6 +59,36 @@ inline NodeId eightDigitCharsValue(std::uint64_t chars) {
     chars = ((chars & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1)) >> 8;
     chars = ((chars & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
     return ((chars & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+}
+
+// The value of the `length` (9 to 16) digits at `at`, as eight and the rest, loading 16 bytes.
+inline NodeId nineToSixteenDigitsValue(const char* at, std::size_t length) {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::memcpy(&high, at, sizeof high);
+    std::memcpy(&low, at + 8, sizeof low);
+    return eightDigitCharsValue(high) * detail::kPowersOfTen[length - 8] +
+           eightDigitCharsValue(low << (8 * (16 - length)));
+}
+
+// The value of the `length` (1 to 16) digits at `at`, of which none may be loaded from
+// `readable_end` on: near it, and on machines that are not little-endian, a digit at a time.
+inline NodeId digitsValue(const char* at, std::size_t length, const char* readable_end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readable_end - at >= 16) {
+            if (length <= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, at, sizeof word);
+                return eightDigitCharsValue(word << (8 * (8 - length)));
+            }
+            return nineToSixteenDigitsValue(at, length);
+        }
+    }
+    NodeId value = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+        value = value * 10 + static_cast<unsigned char>(at[k] - '0');
+    }
+    return value;
 }
 
 // The place of the lowest set bit of `bits`, which is not 0, as an unsigned number, which spares
@@ -125,9 +133,9 @@ constexpr std::size_t kHeldLines = 64;
     return scratch.data();
 }
 
-// The quick reader's place in the lines. The ids of the line at hand collect in `ids`: a node
-// line's neighbours after its colon, or a chain line's ids, before they go to the lists once the
-// line is whole and plain.
+// The quick reader's place in the lines. The ids of the lines at hand collect in the scratch: the
+// neighbours of the node lines held, then those of the line being read or a chain line's ids,
+// which go to the lists only once their line is whole and plain.
 class PlainReader {
   public:
     // `held` has room for twice kHeldLines ids.
@@ -167,13 +175,7 @@ class PlainReader {
                 return false;
             }
             if (std::endian::native == std::endian::little && !kCareful) {
-                // Nine to sixteen digits, as eight and the rest.
-                std::uint64_t high;
-                std::uint64_t low;
-                std::memcpy(&high, number, sizeof high);
-                std::memcpy(&low, number + 8, sizeof low);
-                value = eightDigitCharsValue(high) * detail::kPowersOfTen[length - 8] +
-                        eightDigitCharsValue(low << (8 * (16 - length)));
+                value = nineToSixteenDigitsValue(number, length);
             } else {
                 value = digitsValue(number, length, readable_end_);
             }
