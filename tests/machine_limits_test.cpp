@@ -56,7 +56,7 @@ TEST(MachineLimits, AnAddressSpaceLimitEndsInTheFatalStopWithWholeLines) {
 #endif
     const std::string data = wideData();
     int stopped = 0;
-    for (const rlim_t mebibytes : {40, 48, 64, 80, 96, 128}) {
+    for (const rlim_t mebibytes : {24, 32, 40, 48, 64, 80, 96, 128}) {
         SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
         const RunResult run = runProgram(
             {.data_file = data, .stdout_path = {}, .address_space_limit = mebibytes << 20});

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "common/id_array.h"
+
 namespace loopfinder {
 
 using NodeId = std::uint64_t;
@@ -21,20 +23,26 @@ struct Node {
     friend bool operator==(const Node&, const Node&) = default;
 };
 
+// The neighbour ids of one node list record, read-only, each read as a NodeId whatever width
+// the list stores it in.
+using NeighborIds = WidenableRange<std::uint32_t>;
+
 // One vertex as a node list holds it: its id and a view of its neighbour ids, valid while the
 // list is neither changed nor released.
 struct NodeView {
     NodeId id = 0;
-    std::span<const NodeId> neighbors;
+    NeighborIds neighbors;
 };
 
 // Node records in file order; an id may occur more than once. A million records would cost a
 // million small allocations as separate lists, so the records share three flat arrays: the ids,
-// all neighbour ids one record after the other, and where each record's neighbours end.
+// all neighbour ids one record after the other, and where each record's neighbours end. Each
+// array holds 32-bit values while every value so far fits in 32 bits, and is widened to 64 bits
+// once one does not: that halves the list for the files met in practice.
 struct NodeList {
-    std::vector<NodeId> ids;
-    std::vector<NodeId> neighbor_ids;
-    std::vector<std::size_t> neighbor_ends;
+    WidenableArray<std::uint32_t> ids;
+    WidenableArray<std::uint32_t> neighbor_ids;
+    WidenableArray<std::uint32_t> neighbor_ends;
 
     NodeList() = default;
     NodeList(std::initializer_list<Node> nodes) {
@@ -53,14 +61,18 @@ struct NodeList {
 
     NodeView operator[](std::size_t index) const {
         const std::size_t begin = index == 0 ? 0 : neighbor_ends[index - 1];
-        return {ids[index],
-                std::span<const NodeId>(neighbor_ids).subspan(begin, neighbor_ends[index] - begin)};
+        return {ids[index], neighbor_ids.range(begin, neighbor_ends[index])};
+    }
+
+    // Appends a record of `id` and the `count` neighbour ids at `neighbours`.
+    void append(NodeId id, const NodeId* neighbours, std::size_t count) {
+        ids.push_back(id);
+        neighbor_ids.append(neighbours, count);
+        neighbor_ends.push_back(neighbor_ids.size());
     }
 
     void push_back(const Node& node) {
-        ids.push_back(node.id);
-        neighbor_ids.insert(neighbor_ids.end(), node.neighbors.begin(), node.neighbors.end());
-        neighbor_ends.push_back(neighbor_ids.size());
+        append(node.id, node.neighbors.data(), node.neighbors.size());
     }
 
     struct iterator {

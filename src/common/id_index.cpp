@@ -15,9 +15,9 @@ void insertHashed(IdIndex& index, NodeId id) {
     }
 }
 
-}  // namespace
-
-IdIndex makeIdIndex(std::span<const NodeId> ids) {
+// The index of any list of ids: a span, or a node list's ids in whatever width it keeps them.
+template <typename Ids>
+IdIndex makeIdIndexOf(const Ids& ids) {
     IdIndex index;
     // A table up to a few times the list's length costs little more than the list itself.
     const std::size_t direct_limit = 4 * ids.size() + 1024;
@@ -51,8 +51,14 @@ IdIndex makeIdIndex(std::span<const NodeId> ids) {
     return index;
 }
 
+}  // namespace
+
+IdIndex makeIdIndex(std::span<const NodeId> ids) {
+    return makeIdIndexOf(ids);
+}
+
 IdIndex makeIdIndex(const NodeList& node_list) {
-    return makeIdIndex(node_list.ids);
+    return makeIdIndexOf(node_list.ids);
 }
 
 }  // namespace loopfinder

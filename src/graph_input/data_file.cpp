@@ -19,6 +19,7 @@
 #include "graph_input/line_pieces.h"
 #include "graph_input/node_list_room.h"
 #include "graph_input/number_parse.h"
+#include "graph_input/plain_lines.h"
 #include "graph_input/posix_file.h"
 #include "graph_input/utf8_check.h"
 
@@ -58,6 +59,8 @@ struct ListReader {
     NodeList nodes;
     Chain chain;
     LineMarks marks;
+    std::vector<NodeId> neighbours;  // of the node line at hand, before they go into the list
+    std::vector<NodeId> plain_ids;   // scratch of the quick reader of plain lines
     std::optional<NumberFailure> failure;
     const char* run_begin = nullptr;
     std::size_t run_offset = 0;
@@ -145,15 +148,15 @@ bool readChain(const MarkedLine& line, const char* readable_end, Chain& chain,
                       });
 }
 
-// A node line's record goes straight into the node list's flat arrays.
+// A node line's record goes into the node list's flat arrays once the whole line has parsed.
 bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readable_end) {
     NodeId id = 0;
+    reader.neighbours.clear();
     if (!readNodeId(line, readable_end, id, reader.failure) ||
-        !readNeighbours(line, readable_end, reader.nodes.neighbor_ids, reader.failure)) {
+        !readNeighbours(line, readable_end, reader.neighbours, reader.failure)) {
         return false;
     }
-    reader.nodes.ids.push_back(id);
-    reader.nodes.neighbor_ends.push_back(reader.nodes.neighbor_ids.size());
+    reader.nodes.append(id, reader.neighbours.data(), reader.neighbours.size());
     return true;
 }
 
@@ -219,6 +222,52 @@ void readLines(ListReader& reader, std::string_view text, const char* readable_e
     }
 }
 
+// Reads the run of whole lines `lines`, `offset` bytes into the text, until the first bad number,
+// and checks the whole run as UTF-8; gives its first byte that is not. Plain lines, nearly all
+// of a data file, are read by the quick reader, which needs no marks and no UTF-8 check: a
+// plain line is ASCII. Any other line is checked and marked, and read by the lines above, which
+// also place a bad number in it. After a bad number the rest is only checked: it
+// decides between the stop and an unreadable file. A text known to be UTF-8 skips the check.
+enum class Utf8Check { Made, Skipped };
+constexpr std::size_t kMarkedRun = 16 * 1024;
+std::optional<UnreadableData> readRun(ListReader& reader, std::string_view lines,
+                                      const char* readable_end, std::size_t offset,
+                                      Utf8Check check = Utf8Check::Made) {
+    std::size_t at = 0;
+    while (!reader.failure) {
+        at += readPlainLines(lines.substr(at), readable_end,
+                             {reader.nodes, reader.chain, reader.plain_ids});
+        if (at == lines.size()) {
+            return std::nullopt;
+        }
+        // A line that is not plain seldom comes alone (a file may have a space or a second
+        // colon on every line), so the marked lines take the lines after it too, up to
+        // kMarkedRun bytes on: such a file is read as fast as by the marked lines alone.
+        std::size_t end = std::min(lines.find('\n', at), lines.size());
+        if (at + kMarkedRun >= lines.size()) {
+            end = lines.size();
+        } else if (end < at + kMarkedRun) {
+            end = lines.rfind('\n', at + kMarkedRun);
+        }
+        const std::string_view marked = lines.substr(at, end - at);
+        if (check == Utf8Check::Made && !isValidUtf8(marked)) {
+            return notUtf8(lines.substr(at), offset + at);
+        }
+        reader.run_begin = marked.data();
+        reader.run_offset = offset + at;
+        readLines(reader, marked, readable_end);
+        if (end == lines.size()) {
+            return std::nullopt;
+        }
+        at = end + 1;
+    }
+    const std::string_view rest = lines.substr(at);
+    if (check == Utf8Check::Made && !isValidUtf8(rest)) {
+        return notUtf8(rest, offset + at);
+    }
+    return std::nullopt;
+}
+
 // The size of a piece read from the data file.
 constexpr std::size_t kReadPiece = 256 * 1024;
 
@@ -239,13 +288,7 @@ DataFileLists readData(Read&& read, CountFeeds&& count_feeds, std::size_t piece_
     std::optional<UnreadableData> unreadable = readLinesInPieces(
         read, piece_size, size_hint,
         [&reader](std::string_view lines, const char* readable_end, std::size_t offset) {
-            // After a bad number the rest is only checked: it decides between the stop and an
-            // unreadable file.
-            if (!reader.failure) {
-                reader.run_begin = lines.data();
-                reader.run_offset = offset;
-                readLines(reader, lines, readable_end);
-            }
+            return readRun(reader, lines, readable_end, offset);
         });
     if (unreadable) {
         if (unreadable->os_error == 0) {
@@ -311,9 +354,8 @@ Chain extractPathFromData(std::string_view dataBlob) {
 
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
     ListReader reader;
-    reader.run_begin = text.data();
     reserveForText(reader.nodes, text.size());
-    readLines(reader, text, text.data() + text.size());
+    readRun(reader, text, text.data() + text.size(), 0, Utf8Check::Skipped);
     if (reader.failure) {
         stopOnBadNumber(*reader.failure);
     }

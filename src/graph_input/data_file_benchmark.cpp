@@ -21,19 +21,19 @@ constexpr std::uint64_t kNeighbours = 8;
 constexpr std::uint64_t kFirstId = 1'000'000'000;
 
 // Node lines with pseudo-random neighbours, then one chain line over the first thousand ids.
-std::string makeDataText() {
+std::string makeDataText(std::uint64_t first_id) {
     std::string text = "Generated graph\n";
     text.reserve(kNodes * (kNeighbours + 1) * 11 + 64 * 1024);
     std::uint64_t state = 0x9E3779B97F4A7C15u;
     for (std::uint64_t node = 0; node < kNodes; ++node) {
-        appendDecimal(text, kFirstId + node);
+        appendDecimal(text, first_id + node);
         text += ':';
         for (std::uint64_t k = 0; k < kNeighbours; ++k) {
             state = state * 6364136223846793005u + 1442695040888963407u;
             if (k != 0) {
                 text += ',';
             }
-            appendDecimal(text, kFirstId + (state >> 33) % kNodes);
+            appendDecimal(text, first_id + (state >> 33) % kNodes);
         }
         text += '\n';
     }
@@ -41,14 +41,21 @@ std::string makeDataText() {
         if (node != 0) {
             text += ',';
         }
-        appendDecimal(text, kFirstId + node);
+        appendDecimal(text, first_id + node);
     }
     text += '\n';
     return text;
 }
 
 const std::string& dataText() {
-    static const std::string text = makeDataText();
+    static const std::string text = makeDataText(kFirstId);
+    return text;
+}
+
+// Ids from 0, of up to six digits, as in the graphs of bench/make_random_graph.sh: a line is
+// about 60 bytes.
+const std::string& shortIdText() {
+    static const std::string text = makeDataText(0);
     return text;
 }
 
@@ -106,6 +113,19 @@ void BM_ExtractListDataFromText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ExtractListDataFromText)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractListDataFromTextShortIds(benchmark::State& state) {
+    const std::string& text = shortIdText();
+    for (auto _ : state) {
+        auto lists = extractListDataFromText(text);
+        benchmark::DoNotOptimize(lists);
+        state.PauseTiming();
+        lists = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ExtractListDataFromTextShortIds)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileString(benchmark::State& state) {
     const std::string& path = dataFilePath();

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -57,7 +58,8 @@ void reserveForText(NodeList& nodes, std::size_t size) {
     if (pages <= 0 || page_size <= 0) {
         return;
     }
-    const std::size_t bytes = (records * 2 + neighbours) * sizeof(NodeId);
+    // The list starts out in 32 bits; see NodeList.
+    const std::size_t bytes = (records * 2 + neighbours) * sizeof(std::uint32_t);
     if (bytes / 8 > static_cast<std::size_t>(pages) / 32 * static_cast<std::size_t>(page_size) ||
         !leavesRoomUnderTheLimit(bytes)) {
         return;
@@ -70,11 +72,11 @@ void reserveForText(NodeList& nodes, std::size_t size) {
         nodes = {};
         return;
     }
-    adviseHugePages(reinterpret_cast<char*>(nodes.ids.data()), records * sizeof(NodeId));
-    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ends.data()),
-                    records * sizeof(std::size_t));
-    adviseHugePages(reinterpret_cast<char*>(nodes.neighbor_ids.data()),
-                    neighbours * sizeof(NodeId));
+    for (const WidenableArray<std::uint32_t>* array :
+         {&nodes.ids, &nodes.neighbor_ends, &nodes.neighbor_ids}) {
+        adviseHugePages(const_cast<char*>(static_cast<const char*>(array->data())),
+                        array->capacity() * array->elementSize());
+    }
 }
 
 }  // namespace loopfinder

@@ -1,5 +1,6 @@
 #include "support/loop_check.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace loopfinder {
@@ -20,6 +21,10 @@ bool isNotInList(NodeId tryingToFind, std::span<const NodeId> listOfNeighb) {
         }
     }
     return true;
+}
+
+bool isNotInList(NodeId tryingToFind, NeighborIds listOfNeighb) {
+    return std::find(listOfNeighb.begin(), listOfNeighb.end(), tryingToFind) == listOfNeighb.end();
 }
 
 LoopVerdict checkIfLoopIsCorrect(const NodeList& nodeList, std::span<const NodeId> pathList) {

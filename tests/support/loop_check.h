@@ -15,6 +15,7 @@ namespace loopfinder {
 std::optional<NodeView> find_node_by_id(const NodeList& node_list, NodeId id);
 
 bool isNotInList(NodeId tryingToFind, std::span<const NodeId> listOfNeighb);
+bool isNotInList(NodeId tryingToFind, NeighborIds listOfNeighb);
 
 // Walks the loop from its first id: each step needs a node for the id, an id not used
 // before, and the next id among the node's neighbours. The first failing test decides.

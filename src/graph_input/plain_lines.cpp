@@ -1,0 +1,315 @@
+#include "graph_input/plain_lines.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "graph_input/number_parse.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace loopfinder {
+
+std::uint64_t digitStopsPortable(const char* at) {
+    // Each word's non-digit bytes get their high bit set; a multiplication gathers the eight high
+    // bits into the top byte, lowest address lowest bit.
+    constexpr std::uint64_t kGather = 0x0102040810204080;
+    std::uint64_t stops = 0;
+    for (int part = 0; part < 8; ++part) {
+        std::uint64_t word;
+        std::memcpy(&word, at + 8 * part, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) {
+            word = __builtin_bswap64(word);
+        }
+        const std::uint64_t high = detail::nonDigitBytes(word ^ detail::kZeroDigits);
+        stops |= (((high >> 7) * kGather) >> 56) << (8 * part);
+    }
+    return stops;
+}
+
+std::uint64_t digitStops(const char* at) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    std::uint64_t digits = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        // A digit's value is at most 9, and any other byte's, taken unsigned, is more.
+        const __m128i values = _mm_sub_epi8(bytes, zero);
+        const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
+        digits |=
+            static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit)))
+            << (16 * part);
+    }
+    return ~digits;
+#else
+    return digitStopsPortable(at);
+#endif
+}
+
+namespace {
+
+// The number that a word of eight ASCII digits spells, the first at the lowest address; a zero
+// byte reads as a leading zero. A digit's low four bits are its value, so no subtraction is
+// needed: the digits are masked, then paired, quadrupled and joined in three multiplications.
+inline NodeId eightDigitCharsValue(std::uint64_t chars) {
+    chars = ((chars & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1)) >> 8;
+    chars = ((chars & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+    return ((chars & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+}
+
+// The value of the `length` (9 to 16) digits at `at`, as eight and the rest, loading 16 bytes.
+inline NodeId nineToSixteenDigitsValue(const char* at, std::size_t length) {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::memcpy(&high, at, sizeof high);
+    std::memcpy(&low, at + 8, sizeof low);
+    return eightDigitCharsValue(high) * detail::kPowersOfTen[length - 8] +
+           eightDigitCharsValue(low << (8 * (16 - length)));
+}
+
+// The value of the `length` (1 to 16) digits at `at`, of which none may be loaded from
+// `readable_end` on: near it, and on machines that are not little-endian, a digit at a time.
+inline NodeId digitsValue(const char* at, std::size_t length, const char* readable_end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readable_end - at >= 16) {
+            if (length <= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, at, sizeof word);
+                return eightDigitCharsValue(word << (8 * (8 - length)));
+            }
+            return nineToSixteenDigitsValue(at, length);
+        }
+    }
+    NodeId value = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+        value = value * 10 + static_cast<unsigned char>(at[k] - '0');
+    }
+    return value;
+}
+
+// The place of the lowest set bit of `bits`, which is not 0, as an unsigned number, which spares
+// a sign extension on each use.
+inline std::size_t firstBit(std::uint64_t bits) {
+    return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+// How many node lines the quick reader holds before it appends them to the node list at once,
+// which costs far less than one line at a time.
+constexpr std::size_t kHeldLines = 64;
+
+// The lists' side of the quick reader, out of its loop so that the reader's state can stay in
+// registers there: appending node lines, taking a whole chain line, growing the scratch. The held
+// node lines have ids `ids`, and their neighbours end at `ends` in `neighbours`.
+[[gnu::noinline]] void appendNodes(NodeList& nodes, const NodeId* ids, const NodeId* ends,
+                                   std::size_t lines, const NodeId* neighbours) {
+    NodeId global_ends[kHeldLines];
+    const std::size_t base = nodes.neighbor_ids.size();
+    for (std::size_t k = 0; k < lines; ++k) {
+        global_ends[k] = base + ends[k];
+    }
+    nodes.ids.append(ids, lines);
+    nodes.neighbor_ids.append(neighbours, lines == 0 ? 0 : ends[lines - 1]);
+    nodes.neighbor_ends.append(global_ends, lines);
+}
+
+// The chain line whose ids are those from `first` to `end` in the scratch becomes the chain; gives
+// the scratch's new start, its size being its room.
+[[gnu::noinline]] NodeId* takeChain(Chain& chain, std::vector<NodeId>& scratch, std::size_t first,
+                                    std::size_t end) {
+    // The scratch takes the old chain's room in exchange, for the lines to come.
+    std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(first),
+              scratch.begin() + static_cast<std::ptrdiff_t>(end), scratch.begin());
+    scratch.resize(end - first);
+    chain.swap(scratch);
+    return scratch.data();
+}
+
+[[gnu::noinline]] NodeId* growScratch(std::vector<NodeId>& scratch, std::size_t room) {
+    scratch.resize(std::max(scratch.size() * 2, room));
+    return scratch.data();
+}
+
+// The quick reader's place in the lines. The ids of the lines at hand collect in the scratch: the
+// neighbours of the node lines held, then those of the line being read or a chain line's ids,
+// which go to the lists only once their line is whole and plain.
+class PlainReader {
+  public:
+    // `held` has room for twice kHeldLines ids.
+    PlainReader(std::string_view lines, const char* readable_end, PlainLineLists lists,
+                NodeId* held)
+        : end_(lines.data() + lines.size()),
+          readable_end_(readable_end),
+          line_(lines.data()),
+          number_plus_8_(lines.data() + 8),
+          held_ids_(held),
+          held_ends_(held + kHeldLines),
+          lists_(lists),
+          ids_(lists.scratch.data()),
+          room_(lists.scratch.size()) {}
+
+    const char* line() const { return line_; }
+
+    // Takes the number that ends at `stop`, the next byte that is no digit; false when the line
+    // is not plain. Careful, it may meet the end of the lines, and number bytes near
+    // `readable_end`; else the number starts at least 16 bytes before it and ends before the end.
+    template <bool kCareful>
+    [[gnu::always_inline]] bool take(const char* stop) {
+        // How many bytes short of eight digits the number is; it is the number's length that is
+        // checked, but this also gives the shift that turns the missing digits into leading zeros.
+        const auto short_of_eight = static_cast<std::size_t>(number_plus_8_ - stop);
+        const char* const number = number_plus_8_ - 8;
+        NodeId value;
+        if (std::endian::native == std::endian::little && !kCareful && short_of_eight < 8)
+            [[likely]] {
+            std::uint64_t word;
+            std::memcpy(&word, number, sizeof word);
+            value = eightDigitCharsValue(word << (8 * short_of_eight));
+        } else {
+            // The unsigned `length - 1` wraps round for an empty number.
+            const auto length = static_cast<std::size_t>(stop - number);
+            if (length - 1 >= 16) {
+                return false;
+            }
+            if (std::endian::native == std::endian::little && !kCareful) {
+                value = nineToSixteenDigitsValue(number, length);
+            } else {
+                value = digitsValue(number, length, readable_end_);
+            }
+        }
+        const char mark = kCareful && stop == end_ ? '\n' : *stop;
+        number_plus_8_ = stop + 9;
+        if (mark == ',') [[likely]] {
+            ids_[count_++] = value;
+            return true;
+        }
+        return endOfPart(mark, value);
+    }
+
+    // Room in the scratch for the ids of a block of 64 bytes: the reader takes at most one id
+    // from each byte, so that it need not look for room on each.
+    void makeRoomForBlock() {
+        if (room_ - count_ < 64) [[unlikely]] {
+            ids_ = growScratch(lists_.scratch, count_ + 64);
+            room_ = lists_.scratch.size();
+        }
+    }
+
+    // Appends the node lines held; the lines after them are not plain or not read.
+    [[gnu::always_inline]] void finish() {
+        if (held_ != 0) {
+            appendNodes(lists_.nodes, held_ids_, held_ends_, held_, ids_);
+            held_ = 0;
+            count_ = 0;
+            line_first_ = 0;
+        }
+    }
+
+  private:
+    // A colon after the line's first number starts the neighbours; a line feed ends the line,
+    // a node line if it had a colon, a chain line if it had a comma, else one that is ignored.
+    [[gnu::always_inline]] bool endOfPart(char mark, NodeId value) {
+        if (mark == ':') {
+            if (in_node_ || count_ != line_first_) {
+                return false;  // a second colon, or a node id with a comma in it
+            }
+            node_id_ = value;
+            in_node_ = true;
+            return true;
+        }
+        if (mark != '\n') {
+            return false;
+        }
+        if (in_node_) {
+            ids_[count_++] = value;
+            held_ids_[held_] = node_id_;
+            held_ends_[held_] = count_;
+            line_first_ = count_;
+            if (++held_ == kHeldLines) {
+                finish();
+            }
+        } else if (count_ != line_first_) {
+            ids_[count_++] = value;
+            const std::size_t first = line_first_;
+            const std::size_t end = count_;
+            finish();
+            ids_ = takeChain(lists_.chain, lists_.scratch, first, end);
+            room_ = lists_.scratch.size();
+            count_ = 0;
+            line_first_ = 0;
+            makeRoomForBlock();
+        }
+        in_node_ = false;
+        line_ = number_plus_8_ - 8;
+        return true;
+    }
+
+    const char* const end_;
+    const char* const readable_end_;
+    const char* line_;           // start of the line at hand
+    const char* number_plus_8_;  // 8 bytes after the start of the number at hand
+    NodeId* const held_ids_;
+    NodeId* const held_ends_;  // where each held line's neighbours end in the scratch
+    std::size_t held_ = 0;
+    PlainLineLists lists_;
+    NodeId* ids_;
+    std::size_t room_;
+    std::size_t count_ = 0;
+    std::size_t line_first_ = 0;  // where the ids of the line at hand start in the scratch
+    NodeId node_id_ = 0;
+    bool in_node_ = false;
+};
+
+}  // namespace
+
+std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists) {
+    NodeId held[2 * kHeldLines];
+    PlainReader reader(lines, readable_end, lists, held);
+    const char* const begin = lines.data();
+    const auto readable = static_cast<std::size_t>(readable_end - begin);
+    // The stops are found 64 bytes at a time. Whole blocks with 16 readable bytes after them
+    // need no care; the last bytes, at most two blocks, are read with care, and the end of the
+    // lines stands for the line feed after them, so the last block holds fewer than 64 bytes,
+    // even none.
+    std::size_t offset = 0;
+    for (; offset + 64 <= lines.size() && offset + 64 + 16 <= readable; offset += 64) {
+        const char* const block = begin + offset;
+        reader.makeRoomForBlock();
+        for (std::uint64_t stops = digitStops(block); stops != 0; stops &= stops - 1) {
+            if (!reader.take<false>(block + firstBit(stops))) {
+                reader.finish();
+                return static_cast<std::size_t>(reader.line() - begin);
+            }
+        }
+    }
+    for (; offset <= lines.size(); offset += 64) {
+        const char* const block = begin + offset;
+        std::uint64_t stops;
+        if (readable - offset >= 64) {
+            stops = digitStops(block);
+        } else {
+            char padded[64];
+            std::memset(padded, ':', sizeof padded);
+            std::memcpy(padded, block, readable - offset);
+            stops = digitStops(padded);
+        }
+        const std::size_t left = lines.size() - offset;
+        if (left < 64) {
+            stops = (stops & ((std::uint64_t{1} << left) - 1)) | (std::uint64_t{1} << left);
+        }
+        reader.makeRoomForBlock();
+        for (; stops != 0; stops &= stops - 1) {
+            if (!reader.take<true>(block + firstBit(stops))) {
+                reader.finish();
+                return static_cast<std::size_t>(reader.line() - begin);
+            }
+        }
+    }
+    reader.finish();
+    return lines.size();
+}
+
+}  // namespace loopfinder
