@@ -10,6 +10,12 @@ namespace {
 std::int64_t saturatingFloor(double value) {
     constexpr auto low = std::numeric_limits<std::int32_t>::min();
     constexpr auto high = std::numeric_limits<std::int32_t>::max();
+    // Every place on the circle lands here: for a value from 0 up to the largest 32-bit count,
+    // the conversion, which rounds towards zero, is the floor, and spares a call to floor()
+    // where the processor has no rounding instruction.
+    if (value >= 0.0 && value < static_cast<double>(high)) {
+        return static_cast<std::int64_t>(value);
+    }
     const double floored = std::floor(value);
     if (std::isnan(floored)) {
         return 0;
