@@ -60,7 +60,7 @@ bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t 
 // places remembered have reached their bounds.
 OpenPixels* findOpenPixels(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx,
                            std::int64_t dy) {
-    const BackwardWalk::ShapePlace key{&coverage, dx, dy};
+    const ShapePlace key{&coverage, dx, dy};
     const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(&coverage) ^
                                 static_cast<std::uint64_t>(dx) << 32 ^
                                 static_cast<std::uint64_t>(dy) << 16;
@@ -69,16 +69,14 @@ OpenPixels* findOpenPixels(BackwardWalk& walk, const Coverage& coverage, std::in
     if (recent.open != nullptr && recent.key == key) {
         return recent.open;
     }
-    auto found = walk.open_pixels.find(key);
-    if (found == walk.open_pixels.end()) {
-        if (walk.open_pixels.size() >= kRememberedPlaces ||
-            walk.open_pixels_gathered >= kRememberedPixels) {
+    OpenPixels* open = findShapePlace(walk.open_pixels, key, kRememberedPlaces);
+    if (open == nullptr || walk.open_pixels_gathered >= kRememberedPixels) {
+        // Past the bounds, only the places already met are remembered.
+        if (open == nullptr || !open->known) {
             return nullptr;
         }
-        // Elements of the map keep their address when it grows.
-        found = walk.open_pixels.emplace(key, OpenPixels{}).first;
     }
-    recent = {key, &found->second};
+    recent = {key, open};
     return recent.open;
 }
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/graph_types.h"
 #include "report/graph/graph_drawing.h"
+#include "report/graph/shape_places.h"
 #include "report/layout/node_layout.h"
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
@@ -56,19 +56,7 @@ struct BackwardWalk {
     // Which pixels may still show, for each disc and glyph at each place it has been painted:
     // nodes share pixels and loops redraw markers, so the same shape lands on the same place
     // over and over.
-    struct ShapePlace {
-        const Coverage* coverage;
-        std::int64_t dx;
-        std::int64_t dy;
-        bool operator==(const ShapePlace&) const = default;
-    };
-    struct ShapePlaceHash {
-        std::size_t operator()(const ShapePlace& key) const {
-            return std::hash<const void*>()(key.coverage) ^
-                   std::hash<std::int64_t>()(key.dx * 1000003 + key.dy);
-        }
-    };
-    std::unordered_map<ShapePlace, OpenPixels, ShapePlaceHash> open_pixels;
+    ShapePlaces open_pixels;
     // The places met last, by hash, to spare most look-ups in the map.
     struct RecentPlace {
         ShapePlace key{nullptr, 0, 0};
