@@ -284,7 +284,10 @@ void setClearDiscPixels(BackwardWalk& walk, std::uint32_t place, PixelPoint pixe
 bool plainDiscUnder(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel, Color color) {
     OpenPixels& reached = walk.disc_open_pixels[place];
     const bool first = !reached.known;
-    bool hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, color, reached);
+    bool hidden = true;
+    if (first || !reached.pixels.empty()) {
+        hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, color, reached);
+    }
     if (first) {
         if (walk.captions_grow_rightwards) {
             setClearDiscPixels(walk, place, pixel);
