@@ -37,14 +37,10 @@ constexpr int kRecentPlaceBits = 9;
 // Paints a glyph or disc under the canvas by the pixels of it that may still show, `open`; true
 // when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
 // after that, its open pixels say more.
-bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx, std::int64_t dy,
-                     Color color, OpenPixels& open) {
-    if (open.known) {
-        if (!open.pixels.empty()) {
-            paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
-        }
-        return open.pixels.empty();
-    }
+// The first painting of a shape at a place: skipped if the final tiles already hide it.
+[[gnu::noinline]] bool shapeUnderFirst(BackwardWalk& walk, const Coverage& coverage,
+                                       std::int64_t dx, std::int64_t dy, Color color,
+                                       OpenPixels& open) {
     if (coverageHidden(walk.canvas, coverage, dx, dy)) {
         open.known = true;
         open.pixels.clear();
@@ -52,6 +48,17 @@ bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t 
     }
     paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
     walk.open_pixels_gathered += open.pixels.size();
+    return open.pixels.empty();
+}
+
+inline bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx,
+                            std::int64_t dy, Color color, OpenPixels& open) {
+    if (!open.known) {
+        return shapeUnderFirst(walk, coverage, dx, dy, color, open);
+    }
+    if (!open.pixels.empty()) {
+        paintOpenPixels(walk.canvas, color, open);
+    }
     return open.pixels.empty();
 }
 

@@ -127,6 +127,11 @@ void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::i
 void paintUnderRepeatedly(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
                           OpenPixels& open);
 
+// One more coat of `color` on the open pixels of a shape whose first painting made `open`.
+inline void paintOpenPixels(FrontToBackCanvas& canvas, Color color, OpenPixels& open) {
+    paintUnderRepeatedly(canvas, color, 1, open);
+}
+
 // Puts `background` under everything and writes the rounded result into the top rows of band.
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);
 
