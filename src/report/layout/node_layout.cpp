@@ -27,7 +27,7 @@ NodePlaces layOutNodes(const NodeList& node_list) {
     std::vector<std::uint32_t> last_record(numbers);
     places.record_number.reserve(node_list.size());
     for (std::size_t record = 0; record < node_list.size(); ++record) {
-        const std::uint32_t number = findId(places.ids, node_list[record].id);
+        const std::uint32_t number = findId(places.ids, node_list.ids[record]);
         places.record_number.push_back(number);
         last_record[number] = static_cast<std::uint32_t>(record);
     }
