@@ -15,6 +15,7 @@
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
+#include "report/raster/open_pixels.h"
 #include "report/text/text_draw.h"
 
 namespace loopfinder {

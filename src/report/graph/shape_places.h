@@ -7,6 +7,7 @@
 
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
+#include "report/raster/open_pixels.h"
 
 namespace loopfinder {
 

@@ -1,10 +1,10 @@
-#include "report/raster/front_to_back_canvas.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "report/raster/open_pixels.h"
 
 namespace loopfinder {
 namespace {

@@ -1,0 +1,55 @@
+#pragma once
+
+// Pixel-level steps shared by the front-to-back canvas's two ways of painting: by the spans of
+// a shape and by the pixels a shape left open.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "report/raster/color.h"
+#include "report/raster/coverage_spans.h"
+#include "report/raster/front_to_back_canvas.h"
+
+namespace loopfinder {
+
+// An open pixel of a shape as OpenPixels keeps it.
+inline std::uint32_t openPixel(std::int64_t row, std::int64_t column, std::uint8_t coverage) {
+    return static_cast<std::uint32_t>(row) << 20 | static_cast<std::uint32_t>(column) << 8 |
+           coverage;
+}
+
+// Whether a pixel's rounded colour no longer depends on anything below it: whatever lies below
+// adds between low and high times its transmittance to each channel, and neither end of that
+// range rounds differently. Such a pixel counts as opaque; skipping what lies below leaves it
+// as it would be. With the range of any colour, 0 to 255, the low end adds exactly nothing.
+inline bool isSettled(const FrontToBackCanvas::Pixel& pixel,
+                      const FrontToBackCanvas::BelowRange& below) {
+    const float shows = pixel.transmittance;
+    const auto same = [shows](float value, float low, float high) {
+        return std::floor(value + shows * low + 0.5f) == std::floor(value + shows * high + 0.5f);
+    };
+    return same(pixel.red, below.low[0], below.high[0]) &&
+           same(pixel.green, below.low[1], below.high[1]) &&
+           same(pixel.blue, below.low[2], below.high[2]);
+}
+
+// Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
+// into their tiles.
+void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
+                    std::uint64_t mask);
+
+// The opacity of each coverage level, level / 255, divided in double and rounded once to float
+// (which for every level is also what 1 - (1 - level / 255) in double rounds to).
+const std::array<float, 256>& opacityTable();
+
+// Paints one row of a shape under the canvas, unless every pixel it reaches is opaque. The
+// pixels it leaves letting light through go to `still_open`, when given, as openPixel keeps
+// them.
+void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
+                   const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy, Color color,
+                   const std::array<float, 256>& opacity_of,
+                   std::vector<std::uint32_t>* still_open);
+
+}  // namespace loopfinder

@@ -1,0 +1,176 @@
+#include "report/raster/open_pixels.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "report/raster/canvas_pixels.h"
+
+namespace loopfinder {
+
+namespace {
+
+// The opaque bits of columns [first, first + 64) of a row, with columns beyond the canvas
+// counted as opaque.
+std::uint64_t opaqueRun(const FrontToBackCanvas& canvas, std::int64_t row, std::int64_t first) {
+    const std::uint64_t* row_bits =
+        canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
+    const std::int64_t width = canvas.width;
+    std::uint64_t run = 0;
+    // Two words hold the run (one when it starts on a word); each is cut to the canvas.
+    for (std::int64_t word = first >> 6; word <= (first + 63) >> 6; ++word) {
+        std::uint64_t bits = ~std::uint64_t{0};
+        if (word >= 0 && word * 64 < width) {
+            bits = row_bits[word];
+            const std::int64_t beyond = width - word * 64;
+            if (beyond < 64) {
+                bits |= ~std::uint64_t{0} << beyond;
+            }
+        }
+        const std::int64_t shift = word * 64 - first;  // where the word's bit 0 lands in the run
+        if (shift >= 0) {
+            run |= shift < 64 ? bits << shift : 0;
+        } else {
+            run |= -shift < 64 ? bits >> -shift : 0;
+        }
+    }
+    return run;
+}
+
+// As paintUnder, row by row of the grid: only the covered columns that are not opaque yet are
+// visited. The pixels it leaves letting light through go to `still_open`.
+void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::int64_t dx,
+                    std::int64_t dy, Color color, const std::array<float, 256>& opacity_of,
+                    std::vector<std::uint32_t>& still_open) {
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    const std::int64_t first = grid.left + dx;
+    for (std::size_t index = 0; index < grid.covered.size(); ++index) {
+        const std::int64_t row = grid.top + dy + static_cast<std::int64_t>(index);
+        if (row < 0 || row >= canvas.rows || grid.covered[index] == 0) {
+            continue;
+        }
+        FrontToBackCanvas::Pixel* row_pixels =
+            canvas.pixels.data() + static_cast<std::size_t>(row) * canvas.width;
+        const std::uint8_t* levels = grid.levels.data() + index * 64;
+        std::uint64_t full = 0;
+        for (std::uint64_t todo = grid.covered[index] & ~opaqueRun(canvas, row, first); todo != 0;
+             todo &= todo - 1) {
+            const int bit = std::countr_zero(todo);
+            const std::int64_t column = first + bit;
+            FrontToBackCanvas::Pixel& pixel = row_pixels[column];
+            const std::uint8_t level = levels[bit];
+            if (level == 255) {
+                const float shows = pixel.transmittance;
+                pixel.red += shows * red;
+                pixel.green += shows * green;
+                pixel.blue += shows * blue;
+                pixel.transmittance = 0;
+                full |= std::uint64_t{1} << bit;
+                continue;
+            }
+            const float weight = pixel.transmittance * opacity_of[level];
+            pixel.red += weight * red;
+            pixel.green += weight * green;
+            pixel.blue += weight * blue;
+            pixel.transmittance -= weight;
+            if (pixel.transmittance < canvas.below.settles_below &&
+                isSettled(pixel, canvas.below)) {
+                markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
+            } else {
+                still_open.push_back(openPixel(row, column, level));
+            }
+        }
+        // The fully covered columns turn opaque, word by word of the row: bits [low, high) of
+        // the run fall in the word.
+        for (std::int64_t word = first >> 6; full != 0 && word <= (first + 63) >> 6; ++word) {
+            const std::int64_t low = std::max<std::int64_t>(word * 64 - first, 0);
+            const std::int64_t high = std::min<std::int64_t>(word * 64 + 64 - first, 64);
+            const std::uint64_t range =
+                (high - low == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (high - low)) - 1)
+                << low;
+            const std::uint64_t part = full & range;
+            if (part != 0) {
+                const std::int64_t shift = word * 64 - first;
+                markOpaqueBits(canvas, row, word, shift >= 0 ? part >> shift : part << -shift);
+            }
+        }
+    }
+}
+
+// Paints `layers` coats of `color` at each of `pixels` (kept as OpenPixels keeps them), one
+// after the other, each at the pixel's coverage; drops the pixels that are or become opaque.
+// A shape's pixels are distinct, so their order does not matter and one that turned opaque can
+// be swapped out.
+void paintOpenPixels(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
+                     std::vector<std::uint32_t>& pixels) {
+    const std::array<float, 256>& opacity_of = opacityTable();
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    const std::uint32_t width = canvas.width;
+    const FrontToBackCanvas::BelowRange below = canvas.below;
+    for (std::size_t k = 0; k < pixels.size();) {
+        const std::uint32_t entry = pixels[k];
+        const std::uint32_t row = entry >> 20;
+        const std::uint32_t column = entry >> 8 & 0xFFF;
+        const std::uint64_t bit = std::uint64_t{1} << (column & 63);
+        bool opaque =
+            (canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64] & bit) != 0;
+        if (!opaque) {
+            // The coats go on a copy held in registers, written back once.
+            FrontToBackCanvas::Pixel& stored = canvas.pixels[std::size_t{row} * width + column];
+            FrontToBackCanvas::Pixel pixel = stored;
+            const float opacity = opacity_of[entry & 0xFF];
+            for (std::uint32_t layer = 0; layer < layers; ++layer) {
+                const float weight = pixel.transmittance * opacity;
+                pixel.red += weight * red;
+                pixel.green += weight * green;
+                pixel.blue += weight * blue;
+                pixel.transmittance -= weight;
+                if (pixel.transmittance < below.settles_below && isSettled(pixel, below)) {
+                    opaque = true;
+                    break;
+                }
+            }
+            stored = pixel;
+            if (opaque) {
+                markOpaqueBits(canvas, row, column >> 6, bit);
+            }
+        }
+        if (opaque) {
+            pixels[k] = pixels.back();
+            pixels.pop_back();
+            continue;
+        }
+        ++k;
+    }
+}
+
+}  // namespace
+
+void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                     std::int64_t dy, Color color, OpenPixels& open) {
+    const std::array<float, 256>& opacity_of = opacityTable();
+    std::vector<std::uint32_t>& pixels = open.pixels;
+    if (!open.known) {
+        open.known = true;
+        pixels.clear();
+        if (!coverage.grid.covered.empty()) {
+            paintGridUnder(canvas, coverage.grid, dx, dy, color, opacity_of, pixels);
+            return;
+        }
+        for (const CoverageRow& shape_row : coverage.rows) {
+            paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, &pixels);
+        }
+        return;
+    }
+    paintOpenPixels(canvas, color, 1, pixels);
+}
+
+void paintUnderRepeatedly(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
+                          OpenPixels& open) {
+    paintOpenPixels(canvas, color, layers, open.pixels);
+}
+
+}  // namespace loopfinder
