@@ -37,7 +37,7 @@ bool samePixels(const FrontToBackCanvas& a, const FrontToBackCanvas& b) {
 // Painting a shape again and again by the pixels it left open gives the very floats that
 // painting it whole each time gives, while other shapes come in between and settle pixels; the
 // first painting by rows or by grid, on the canvas or partly beyond its edges.
-TEST(FrontToBackCanvas, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
+TEST(OpenPixels, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
     std::mt19937 random(20261214);
     const Color colors[] = {{72, 72, 68}, {250, 249, 245}, {217, 119, 87}};
     for (int round = 0; round < 200; ++round) {
@@ -69,7 +69,7 @@ TEST(FrontToBackCanvas, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
 }
 
 // Coats held back and painted at once give the floats of painting them one at a time.
-TEST(FrontToBackCanvas, RepeatedCoatsEqualPaintingAgainEachTime) {
+TEST(OpenPixels, RepeatedCoatsEqualPaintingAgainEachTime) {
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
