@@ -108,8 +108,9 @@ bool strokeHidden(BackwardWalk& walk, std::vector<std::uint64_t>& hidden, std::u
     if (!hidden.empty() && (hidden[pair >> 6] >> (pair & 63) & 1) != 0) {
         return true;
     }
-    if (!quadHidden(walk.canvas, strokeCorners(walk.places.place_pixels[a],
-                                               walk.places.place_pixels[b], width))) {
+    const std::array<PixelPoint, 4> corners =
+        strokeCorners(walk.places.place_pixels[a], walk.places.place_pixels[b], width);
+    if (!quadHidden(walk.canvas, corners) && !quadPixelsHidden(walk.canvas, corners)) {
         return false;
     }
     if (!hidden.empty()) {

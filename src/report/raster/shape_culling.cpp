@@ -72,28 +72,44 @@ Columns columnsInSlab(const std::array<Side, 4>& sides, std::size_t count, doubl
     return {floorToInt(left - 1e-6), ceilToInt(right + 1e-6)};
 }
 
-}  // namespace
-
-bool quadHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>& corners) {
-    std::int32_t top = corners[0].y;
-    std::int32_t bottom = corners[0].y;
+// The sides of a quadrilateral that are not level, and its top and bottom rows.
+struct QuadSides {
     std::array<Side, 4> sides{};
-    std::size_t side_count = 0;
+    std::size_t count = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+
+QuadSides quadSides(const std::array<PixelPoint, 4>& corners) {
+    QuadSides quad;
+    quad.top = corners[0].y;
+    quad.bottom = corners[0].y;
     for (std::size_t k = 0; k < 4; ++k) {
         const PixelPoint& p = corners[k];
         const PixelPoint& q = corners[(k + 1) % 4];
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
+        quad.top = std::min(quad.top, p.y);
+        quad.bottom = std::max(quad.bottom, p.y);
         if (p.y == q.y) {
             continue;
         }
         const PixelPoint& upper = p.y < q.y ? p : q;
         const PixelPoint& lower = p.y < q.y ? q : p;
-        sides[side_count++] =
+        quad.sides[quad.count++] =
             Side{static_cast<double>(upper.y), static_cast<double>(lower.y),
                  static_cast<double>(upper.x),
                  static_cast<double>(lower.x - upper.x) / static_cast<double>(lower.y - upper.y)};
     }
+    return quad;
+}
+
+}  // namespace
+
+bool quadHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>& corners) {
+    const QuadSides quad = quadSides(corners);
+    const std::array<Side, 4>& sides = quad.sides;
+    const std::size_t side_count = quad.count;
+    const std::int32_t top = quad.top;
+    const std::int32_t bottom = quad.bottom;
     // Pixel rows whose inside the quadrilateral can reach.
     const std::int64_t first_row = std::max<std::int64_t>(top, 0);
     const std::int64_t end_row = std::min<std::int64_t>(bottom, canvas.rows);
@@ -120,6 +136,24 @@ bool quadHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>
                            band.end)) {
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+bool quadPixelsHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>& corners) {
+    const QuadSides quad = quadSides(corners);
+    const std::int64_t first_row = std::max<std::int64_t>(quad.top, 0);
+    const std::int64_t end_row = std::min<std::int64_t>(quad.bottom, canvas.rows);
+    for (std::int64_t row = first_row; row < end_row; ++row) {
+        const Columns columns = columnsInSlab(quad.sides, quad.count, static_cast<double>(row),
+                                              static_cast<double>(row + 1));
+        const std::int64_t left = std::max<std::int64_t>(columns.first, 0);
+        const std::int64_t right = std::min<std::int64_t>(columns.end, canvas.width);
+        if (left < right &&
+            !allBitsSet(canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row,
+                        left, right)) {
+            return false;
         }
     }
     return true;

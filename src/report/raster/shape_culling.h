@@ -18,6 +18,11 @@ namespace loopfinder {
 // band of tile rows, on the columns the quadrilateral reaches within the band.
 bool quadHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>& corners);
 
+// The same, pixel by pixel: whether every pixel the quadrilateral reaches is opaque, row by
+// row. Dearer than the tiles, and still far cheaper than rasterising the stroke: late in a
+// crowded graph most strokes cross tiles that are final but for a few pixels elsewhere.
+bool quadPixelsHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoint, 4>& corners);
+
 // For any shape that lies within the circle of `radius` pixels about (centre_x, centre_y): one
 // test per band of tile rows, on the columns the circle reaches within the band.
 bool circleHidden(const FrontToBackCanvas& canvas, double centre_x, double centre_y, double radius);

@@ -163,6 +163,72 @@ TEST_F(ShapeCulling, AHiddenVerdictNeverSkipsAPixelThatCouldShow) {
     EXPECT_GT(hidden, 20);
 }
 
+// Pixel by pixel: boxes that do not keep to the tiles, with gaps of one pixel, hide strokes
+// the tiles cannot; a hidden verdict must hold for every pixel the stroke covers at all.
+TEST_F(ShapeCulling, APixelHiddenVerdictNeverSkipsAPixelThatCouldShow) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int32_t> coordinate(0, 799);
+    int hidden_by_pixels_only = 0;
+    FrontToBackCanvas covered = makeFrontToBackCanvas(800, 800);
+    coverBox(covered, PixelBox{0, 0, 800, 800});
+    for (int round = 0; round < 200; ++round) {
+        // Holes of one pixel, anywhere.
+        Coverage holes_left;
+        FrontToBackCanvas open = makeFrontToBackCanvas(800, 800);
+        std::vector<PixelPoint> holes;
+        for (int hole = 0; hole < 30; ++hole) {
+            holes.push_back(PixelPoint{coordinate(random), coordinate(random)});
+        }
+        // The canvas only ever becomes more opaque, so holes are made by painting everything
+        // but them.
+        for (std::int32_t y = 0; y < 800; ++y) {
+            std::vector<std::int32_t> xs;
+            for (const PixelPoint& hole : holes) {
+                if (hole.y == y) {
+                    xs.push_back(hole.x);
+                }
+            }
+            std::sort(xs.begin(), xs.end());
+            std::int32_t x = 0;
+            for (const std::int32_t gap : xs) {
+                if (gap > x) {
+                    holes_left.spans.push_back(CoverageSpan{x, y, gap - x, 255});
+                }
+                x = std::max(x, gap + 1);
+            }
+            if (x < 800) {
+                holes_left.spans.push_back(CoverageSpan{x, y, 800 - x, 255});
+            }
+        }
+        indexCoverageRows(holes_left);
+        paintUnder(open, holes_left, 0, 0, Color{1, 2, 3});
+        const PixelPoint a{coordinate(random), coordinate(random)};
+        const PixelPoint b{coordinate(random), coordinate(random)};
+        if (a == b) {
+            continue;
+        }
+        const std::uint32_t width = 4 + round % 2;
+        const std::array<PixelPoint, 4> corners = strokeCorners(a, b, width);
+        EXPECT_TRUE(quadPixelsHidden(covered, corners));
+        if (!quadPixelsHidden(open, corners)) {
+            continue;
+        }
+        hidden_by_pixels_only += quadHidden(open, corners) ? 0 : 1;
+        CoverageSpans spans;
+        ASSERT_TRUE(strokeSpans(library.get(), a, b, width, kPicture, spans));
+        for (const CoverageSpan& span : spans) {
+            for (std::int32_t x = span.x; x < span.x + span.length && span.coverage > 0; ++x) {
+                ASSERT_TRUE(
+                    std::none_of(holes.begin(), holes.end(),
+                                 [&](PixelPoint hole) { return hole.x == x && hole.y == span.y; }))
+                    << a.x << "," << a.y << " to " << b.x << "," << b.y << " at " << x << ","
+                    << span.y;
+            }
+        }
+    }
+    EXPECT_GT(hidden_by_pixels_only, 15);
+}
+
 TEST_F(ShapeCulling, ADiscIsHiddenByItsOwnTileRowsAndNotByOneRowLess) {
     Coverage disc;
     ASSERT_TRUE(discSpans(library.get(), 30.0, disc.spans));
