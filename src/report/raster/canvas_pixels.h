@@ -27,8 +27,12 @@ inline std::uint32_t openPixel(std::int64_t row, std::int64_t column, std::uint8
 inline bool isSettled(const FrontToBackCanvas::Pixel& pixel,
                       const FrontToBackCanvas::BelowRange& below) {
     const float shows = pixel.transmittance;
+    // Both ends are sums of terms that are never negative, so converting towards zero is the
+    // floor, without the several instructions floor takes where the processor has no rounding
+    // instruction; the check runs once per coat on a pixel's last, faint coats.
     const auto same = [shows](float value, float low, float high) {
-        return std::floor(value + shows * low + 0.5f) == std::floor(value + shows * high + 0.5f);
+        return static_cast<std::int32_t>(value + shows * low + 0.5f) ==
+               static_cast<std::int32_t>(value + shows * high + 0.5f);
     };
     return same(pixel.red, below.low[0], below.high[0]) &&
            same(pixel.green, below.low[1], below.high[1]) &&
