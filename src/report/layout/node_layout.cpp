@@ -1,6 +1,7 @@
 #include "report/layout/node_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "report/layout/report_lines.h"
@@ -35,15 +36,31 @@ NodePlaces layOutNodes(const NodeList& node_list) {
     places.place_of_number.resize(numbers);
     std::vector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
                                               kNoIndex);
-    for (std::size_t number = 0; number < numbers; ++number) {
-        const PixelPoint pixel = chartPixel(circlePoint(last_record[number], node_list.size()));
-        std::uint32_t& place = place_of_pixel[static_cast<std::size_t>(pixel.y) * kPictureWidth +
-                                              static_cast<std::size_t>(pixel.x)];
-        if (place == kNoIndex) {
-            place = static_cast<std::uint32_t>(places.place_pixels.size());
-            places.place_pixels.push_back(pixel);
+    // In batches, each step over the whole batch before the next: the points on the circle,
+    // then their pixels. Each step waits on long divisions and the math library, and the
+    // nodes of a batch do not depend on one another, so their waits overlap.
+    constexpr std::size_t kBatch = 256;
+    std::array<LogicalPoint, kBatch> points;
+    std::array<PixelPoint, kBatch> pixels;
+    for (std::size_t first = 0; first < numbers; first += kBatch) {
+        const std::size_t count = std::min(kBatch, numbers - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            points[k] = circlePoint(last_record[first + k], node_list.size());
         }
-        places.place_of_number[number] = place;
+        for (std::size_t k = 0; k < count; ++k) {
+            pixels[k] = chartPixel(points[k]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const PixelPoint pixel = pixels[k];
+            std::uint32_t& place =
+                place_of_pixel[static_cast<std::size_t>(pixel.y) * kPictureWidth +
+                               static_cast<std::size_t>(pixel.x)];
+            if (place == kNoIndex) {
+                place = static_cast<std::uint32_t>(places.place_pixels.size());
+                places.place_pixels.push_back(pixel);
+            }
+            places.place_of_number[first + k] = place;
+        }
     }
     if (!places.place_pixels.empty()) {
         const auto [left, right] =
