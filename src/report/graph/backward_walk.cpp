@@ -39,7 +39,7 @@ constexpr int kRecentPlaceBits = 9;
 // after that, its open pixels say more.
 // The first painting of a shape at a place: skipped if the final tiles already hide it.
 [[gnu::noinline]] bool shapeUnderFirst(BackwardWalk& walk, const Coverage& coverage,
-                                       std::int64_t dx, std::int64_t dy, Color color,
+                                       std::int64_t dx, std::int64_t dy, const Color& color,
                                        OpenPixels& open) {
     if (coverageHidden(walk.canvas, coverage, dx, dy)) {
         open.known = true;
@@ -52,7 +52,7 @@ constexpr int kRecentPlaceBits = 9;
 }
 
 inline bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx,
-                            std::int64_t dy, Color color, OpenPixels& open) {
+                            std::int64_t dy, const Color& color, OpenPixels& open) {
     if (!open.known) {
         return shapeUnderFirst(walk, coverage, dx, dy, color, open);
     }

@@ -102,7 +102,7 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
 // after the other, each at the pixel's coverage; drops the pixels that are or become opaque.
 // A shape's pixels are distinct, so their order does not matter and one that turned opaque can
 // be swapped out.
-void paintOpenPixels(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
+void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
                      std::vector<std::uint32_t>& pixels) {
     const std::array<float, 256>& opacity_of = opacityTable();
     const float red = color.red;
@@ -150,7 +150,7 @@ void paintOpenPixels(FrontToBackCanvas& canvas, Color color, std::uint32_t layer
 }  // namespace
 
 void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                     std::int64_t dy, Color color, OpenPixels& open) {
+                     std::int64_t dy, const Color& color, OpenPixels& open) {
     const std::array<float, 256>& opacity_of = opacityTable();
     std::vector<std::uint32_t>& pixels = open.pixels;
     if (!open.known) {
@@ -168,7 +168,7 @@ void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::i
     paintOpenPixels(canvas, color, 1, pixels);
 }
 
-void paintUnderRepeatedly(FrontToBackCanvas& canvas, Color color, std::uint32_t layers,
+void paintUnderRepeatedly(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
                           OpenPixels& open) {
     paintOpenPixels(canvas, color, layers, open.pixels);
 }
