@@ -31,12 +31,10 @@ std::uint64_t pixelKey(PixelPoint pixel) {
 // (16 MB), shapes are painted without memory of their hidden pixels.
 constexpr std::size_t kRememberedPlaces = 100000;
 constexpr std::size_t kRememberedPixels = std::size_t{4} << 20;
-// Enough for the glyphs of a few pixel places, each with all ten digits in each position.
+// 512 recent places: enough for the glyphs of a few pixel places, each with all ten digits in
+// each of its seven or so positions.
 constexpr int kRecentPlaceBits = 9;
 
-// Paints a glyph or disc under the canvas by the pixels of it that may still show, `open`; true
-// when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
-// after that, its open pixels say more.
 // The first painting of a shape at a place: skipped if the final tiles already hide it.
 [[gnu::noinline]] bool shapeUnderFirst(BackwardWalk& walk, const Coverage& coverage,
                                        std::int64_t dx, std::int64_t dy, const Color& color,
@@ -51,6 +49,9 @@ constexpr int kRecentPlaceBits = 9;
     return open.pixels.empty();
 }
 
+// Paints a glyph or disc under the canvas by the pixels of it that may still show, `open`; true
+// when it is hidden for good. Only a shape met for the first time is judged by the final tiles:
+// after that, its open pixels say more.
 inline bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx,
                             std::int64_t dy, const Color& color, OpenPixels& open) {
     if (!open.known) {
