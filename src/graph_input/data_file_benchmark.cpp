@@ -101,8 +101,10 @@ void BM_ExtractListData(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractListData)->Unit(benchmark::kMillisecond);
 
-void BM_ExtractListDataFromText(benchmark::State& state) {
-    const std::string& text = dataText();
+// From text already in memory: the generated file's long ids, or the short ids of the
+// generated random graphs.
+void BM_ExtractListDataFromText(benchmark::State& state, const std::string& (*make_text)()) {
+    const std::string& text = make_text();
     for (auto _ : state) {
         auto lists = extractListDataFromText(text);
         benchmark::DoNotOptimize(lists);
@@ -112,20 +114,9 @@ void BM_ExtractListDataFromText(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ExtractListDataFromText)->Unit(benchmark::kMillisecond);
-
-void BM_ExtractListDataFromTextShortIds(benchmark::State& state) {
-    const std::string& text = shortIdText();
-    for (auto _ : state) {
-        auto lists = extractListDataFromText(text);
-        benchmark::DoNotOptimize(lists);
-        state.PauseTiming();
-        lists = {};
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_ExtractListDataFromTextShortIds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExtractListDataFromText, long_ids, dataText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExtractListDataFromText, short_ids, shortIdText)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileString(benchmark::State& state) {
     const std::string& path = dataFilePath();

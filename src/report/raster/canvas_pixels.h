@@ -39,6 +39,28 @@ inline bool isSettled(const FrontToBackCanvas::Pixel& pixel,
            same(pixel.blue, below.low[2], below.high[2]);
 }
 
+// A coat of a colour (its channels `red`, `green` and `blue`) at `opacity` under the pixel;
+// whether the pixel is settled after it, by what may still come below.
+inline bool coatSettles(FrontToBackCanvas::Pixel& pixel, float opacity, float red, float green,
+                        float blue, const FrontToBackCanvas::BelowRange& below) {
+    const float weight = pixel.transmittance * opacity;
+    pixel.red += weight * red;
+    pixel.green += weight * green;
+    pixel.blue += weight * blue;
+    pixel.transmittance -= weight;
+    return pixel.transmittance < below.settles_below && isSettled(pixel, below);
+}
+
+// A coat that covers the pixel fully: what showed through takes the colour, and nothing below
+// shows any more.
+inline void coatFully(FrontToBackCanvas::Pixel& pixel, float red, float green, float blue) {
+    const float shows = pixel.transmittance;
+    pixel.red += shows * red;
+    pixel.green += shows * green;
+    pixel.blue += shows * blue;
+    pixel.transmittance = 0;
+}
+
 // Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
 // into their tiles.
 void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,

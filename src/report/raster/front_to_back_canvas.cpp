@@ -141,26 +141,14 @@ void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
         }
         if (span.coverage == 255) {
             forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
-                FrontToBackCanvas::Pixel& pixel = row_pixels[column];
-                const float shows = pixel.transmittance;
-                pixel.red += shows * red;
-                pixel.green += shows * green;
-                pixel.blue += shows * blue;
-                pixel.transmittance = 0;
+                coatFully(row_pixels[column], red, green, blue);
             });
             markOpaque(canvas, row, begin, end);
             continue;
         }
         const float opacity = opacity_of[span.coverage];
         forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
-            FrontToBackCanvas::Pixel& pixel = row_pixels[column];
-            const float weight = pixel.transmittance * opacity;
-            pixel.red += weight * red;
-            pixel.green += weight * green;
-            pixel.blue += weight * blue;
-            pixel.transmittance -= weight;
-            if (pixel.transmittance < canvas.below.settles_below &&
-                isSettled(pixel, canvas.below)) {
+            if (coatSettles(row_pixels[column], opacity, red, green, blue, canvas.below)) {
                 markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
             } else if (still_open != nullptr) {
                 still_open->push_back(openPixel(row, column, span.coverage));

@@ -61,21 +61,11 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
             FrontToBackCanvas::Pixel& pixel = row_pixels[column];
             const std::uint8_t level = levels[bit];
             if (level == 255) {
-                const float shows = pixel.transmittance;
-                pixel.red += shows * red;
-                pixel.green += shows * green;
-                pixel.blue += shows * blue;
-                pixel.transmittance = 0;
+                coatFully(pixel, red, green, blue);
                 full |= std::uint64_t{1} << bit;
                 continue;
             }
-            const float weight = pixel.transmittance * opacity_of[level];
-            pixel.red += weight * red;
-            pixel.green += weight * green;
-            pixel.blue += weight * blue;
-            pixel.transmittance -= weight;
-            if (pixel.transmittance < canvas.below.settles_below &&
-                isSettled(pixel, canvas.below)) {
+            if (coatSettles(pixel, opacity_of[level], red, green, blue, canvas.below)) {
                 markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
             } else {
                 still_open.push_back(openPixel(row, column, level));
@@ -123,12 +113,7 @@ void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_
             FrontToBackCanvas::Pixel pixel = stored;
             const float opacity = opacity_of[entry & 0xFF];
             for (std::uint32_t layer = 0; layer < layers; ++layer) {
-                const float weight = pixel.transmittance * opacity;
-                pixel.red += weight * red;
-                pixel.green += weight * green;
-                pixel.blue += weight * blue;
-                pixel.transmittance -= weight;
-                if (pixel.transmittance < below.settles_below && isSettled(pixel, below)) {
+                if (coatSettles(pixel, opacity, red, green, blue, below)) {
                     opaque = true;
                     break;
                 }

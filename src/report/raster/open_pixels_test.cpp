@@ -1,10 +1,10 @@
+#include "report/raster/open_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
-
-#include "report/raster/open_pixels.h"
 
 namespace loopfinder {
 namespace {
