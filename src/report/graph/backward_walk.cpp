@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/decimal_text.h"
-#include "common/open_address_table.h"
 #include "report/graph/node_captions.h"
 #include "report/layout/report_lines.h"
 #include "report/raster/shape_culling.h"
@@ -69,11 +68,8 @@ inline bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::i
 OpenPixels* findOpenPixels(BackwardWalk& walk, const Coverage& coverage, std::int64_t dx,
                            std::int64_t dy) {
     const ShapePlace key{&coverage, dx, dy};
-    const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(&coverage) ^
-                                static_cast<std::uint64_t>(dx) << 32 ^
-                                static_cast<std::uint64_t>(dy) << 16;
     BackwardWalk::RecentPlace& recent =
-        walk.recent_places[fibonacciHash(mixed) >> (64 - kRecentPlaceBits)];
+        walk.recent_places[shapePlaceHash(key) >> (64 - kRecentPlaceBits)];
     if (recent.open != nullptr && recent.key == key) {
         return recent.open;
     }
@@ -206,9 +202,6 @@ void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Col
 
 namespace {
 
-// The caption of a marker outside the loops at the place `place`, laid out from the digit
-// glyphs, reusing what it shares with the caption before it there; with the open pixels of each
-// glyph.
 // Makes last.digits the decimal text of `id`, and says how many of its first digits it shares
 // with the text it held. The walk meets ids in falling order, mostly one less than the last, so
 // the text is mostly counted down in place.
@@ -279,8 +272,8 @@ void setClearDiscPixels(BackwardWalk& walk, std::uint32_t place, PixelPoint pixe
     OpenPixels& clear = walk.disc_clear_pixels[place];
     clear.known = true;
     const auto reached = [&](std::uint32_t entry) {
-        const std::int64_t row = entry >> 20;
-        const std::int64_t column = entry >> 8 & 0xFFF;
+        const std::int64_t row = openPixelRow(entry);
+        const std::int64_t column = openPixelColumn(entry);
         return column >= left && row >= top && row < bottom;
     };
     const auto split = std::partition(open.begin(), open.end(), reached);
@@ -293,10 +286,7 @@ void setClearDiscPixels(BackwardWalk& walk, std::uint32_t place, PixelPoint pixe
 bool plainDiscUnder(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel, Color color) {
     OpenPixels& reached = walk.disc_open_pixels[place];
     const bool first = !reached.known;
-    bool hidden = true;
-    if (first || !reached.pixels.empty()) {
-        hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, color, reached);
-    }
+    bool hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, color, reached);
     if (first) {
         if (walk.captions_grow_rightwards) {
             setClearDiscPixels(walk, place, pixel);
@@ -359,10 +349,6 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
         for (std::size_t k = caption.glyphs.size(); k-- > 0;) {
             const PlacedGlyph& glyph = caption.glyphs[k];
             OpenPixels* open = caption.open[k];
-            // Most glyphs of a crowded place are hidden for good after their first few coats.
-            if (open != nullptr && open->known && open->pixels.empty()) {
-                continue;
-            }
             hidden = (open != nullptr
                           ? shapeUnderAgain(walk, *glyph.coverage, glyph.left, glyph.top,
                                             kTextColor, *open)

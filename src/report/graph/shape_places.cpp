@@ -9,10 +9,7 @@ namespace loopfinder {
 namespace {
 
 std::size_t slotHash(const ShapePlace& key, std::size_t mask) {
-    const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(key.coverage) ^
-                                static_cast<std::uint64_t>(key.dx) << 32 ^
-                                static_cast<std::uint64_t>(key.dy) << 16;
-    return (fibonacciHash(mixed) >> 32) & mask;
+    return (shapePlaceHash(key) >> 32) & mask;
 }
 
 std::size_t probe(const ShapePlaces& places, const ShapePlace& key) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "common/open_address_table.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
 #include "report/raster/open_pixels.h"
@@ -29,6 +30,13 @@ struct ShapePlaces {
     std::vector<std::uint32_t> values;  // by slot: the index of its open pixels
     std::deque<OpenPixels> open;
 };
+
+// A hash of the shape and its place, good in its high bits.
+inline std::uint64_t shapePlaceHash(const ShapePlace& key) {
+    return fibonacciHash(reinterpret_cast<std::uintptr_t>(key.coverage) ^
+                         static_cast<std::uint64_t>(key.dx) << 32 ^
+                         static_cast<std::uint64_t>(key.dy) << 16);
+}
 
 // The open pixels of `key`, added empty when it is new; none when it is new and the table
 // already holds `most` entries.

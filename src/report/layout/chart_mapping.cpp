@@ -11,8 +11,8 @@ std::int64_t saturatingFloor(double value) {
     constexpr auto low = std::numeric_limits<std::int32_t>::min();
     constexpr auto high = std::numeric_limits<std::int32_t>::max();
     // Every place on the circle lands here: for a value from 0 up to the largest 32-bit count,
-    // the conversion, which rounds towards zero, is the floor, and spares a call to floor()
-    // where the processor has no rounding instruction.
+    // the conversion, which rounds towards zero, is the floor, without the several
+    // instructions floor takes where the processor has no rounding instruction.
     if (value >= 0.0 && value < static_cast<double>(high)) {
         return static_cast<std::int64_t>(value);
     }

@@ -4,21 +4,15 @@
 // a shape and by the pixels a shape left open.
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
+#include "report/raster/open_pixels.h"
 
 namespace loopfinder {
-
-// An open pixel of a shape as OpenPixels keeps it.
-inline std::uint32_t openPixel(std::int64_t row, std::int64_t column, std::uint8_t coverage) {
-    return static_cast<std::uint32_t>(row) << 20 | static_cast<std::uint32_t>(column) << 8 |
-           coverage;
-}
 
 // Whether a pixel's rounded colour no longer depends on anything below it: whatever lies below
 // adds between low and high times its transmittance to each channel, and neither end of that

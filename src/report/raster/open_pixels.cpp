@@ -102,8 +102,8 @@ void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_
     const FrontToBackCanvas::BelowRange below = canvas.below;
     for (std::size_t k = 0; k < pixels.size();) {
         const std::uint32_t entry = pixels[k];
-        const std::uint32_t row = entry >> 20;
-        const std::uint32_t column = entry >> 8 & 0xFFF;
+        const std::uint32_t row = openPixelRow(entry);
+        const std::uint32_t column = openPixelColumn(entry);
         const std::uint64_t bit = std::uint64_t{1} << (column & 63);
         bool opaque =
             (canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64] & bit) != 0;
@@ -111,7 +111,7 @@ void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_
             // The coats go on a copy held in registers, written back once.
             FrontToBackCanvas::Pixel& stored = canvas.pixels[std::size_t{row} * width + column];
             FrontToBackCanvas::Pixel pixel = stored;
-            const float opacity = opacity_of[entry & 0xFF];
+            const float opacity = opacity_of[openPixelCoverage(entry)];
             for (std::uint32_t layer = 0; layer < layers; ++layer) {
                 if (coatSettles(pixel, opacity, red, green, blue, below)) {
                     opaque = true;

@@ -13,11 +13,27 @@ namespace loopfinder {
 // so, so a shape painted again and again at the same place (a node marker redrawn by every
 // marker at its pixel and by every loop through it) soon costs only its few rim pixels that
 // still let light through. Fully covered pixels turn opaque at the first painting; the rest are
-// kept as row, column and coverage.
+// kept as row, column and coverage in one word (see openPixel).
 struct OpenPixels {
     bool known = false;
     std::vector<std::uint32_t> pixels;
 };
+
+// An open pixel as OpenPixels keeps it: row, column and coverage in 12, 12 and 8 bits, which
+// a canvas of at most kMaxCanvasSide pixels a side fits.
+inline std::uint32_t openPixel(std::int64_t row, std::int64_t column, std::uint8_t coverage) {
+    return static_cast<std::uint32_t>(row) << 20 | static_cast<std::uint32_t>(column) << 8 |
+           coverage;
+}
+inline std::uint32_t openPixelRow(std::uint32_t entry) {
+    return entry >> 20;
+}
+inline std::uint32_t openPixelColumn(std::uint32_t entry) {
+    return entry >> 8 & 0xFFF;
+}
+inline std::uint8_t openPixelCoverage(std::uint32_t entry) {
+    return static_cast<std::uint8_t>(entry & 0xFF);
+}
 
 // As paintUnder, for a shape that is always painted at the same place with the same `open`.
 void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
