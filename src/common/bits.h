@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/invariant.h"
@@ -45,6 +46,12 @@ constexpr std::uint64_t bitRange(unsigned from, unsigned to) {
 inline int lowestBit(std::uint64_t bits) {
     LOOPFINDER_ASSERT(bits != 0);
     return std::countr_zero(bits);
+}
+
+// The same as an offset into memory: unsigned and as wide as a pointer, so that adding it to
+// one needs no sign extension.
+inline std::size_t lowestBitOffset(std::uint64_t bits) {
+    return static_cast<unsigned>(lowestBit(bits));
 }
 
 // Removes the lowest set position of `bits`, which must not be empty, and returns it.

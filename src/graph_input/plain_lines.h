@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,10 +25,5 @@ struct PlainLineLists {
 // plain. Bytes after `lines` up to `readable_end` may be loaded but never count; a line whose
 // numbers need bytes closer to `readable_end` than a word is left to the full reader too.
 std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists);
-
-// Bit k is set when byte k of the 64 at `at` is not an ASCII digit: the bytes that end numbers.
-// digitStops uses SSE2 where there is SSE2; the portable way gives the same bits everywhere.
-std::uint64_t digitStops(const char* at);
-std::uint64_t digitStopsPortable(const char* at);
 
 }  // namespace loopfinder

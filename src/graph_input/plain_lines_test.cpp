@@ -124,21 +124,5 @@ TEST(PlainLines, ReadsAsTheFullReaderDoes) {
     }
 }
 
-// Every byte value, at every place of a block, is a stop exactly when it is no ASCII digit, the
-// same on the SSE2 path and the portable one.
-TEST(PlainLines, DigitStopsMarkEveryByteThatIsNoDigit) {
-    for (int byte = 0; byte < 256; ++byte) {
-        for (int place = 0; place < 64; ++place) {
-            char block[64];
-            std::memset(block, '5', sizeof block);
-            block[place] = static_cast<char>(byte);
-            const std::uint64_t expected =
-                byte >= '0' && byte <= '9' ? 0 : std::uint64_t{1} << place;
-            ASSERT_EQ(digitStops(block), expected) << byte << " at " << place;
-            ASSERT_EQ(digitStopsPortable(block), expected) << byte << " at " << place;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace loopfinder

@@ -1,29 +1,13 @@
 #include "graph_input/utf8_check.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "common/bits.h"
 #include "common/utf8_decode.h"
+#include "graph_input/byte_classes.h"
 
 namespace loopfinder {
-
-namespace {
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-constexpr std::size_t kAsciiBlock = 16;
-
-// Number of bytes before the first one with its high bit set, in a word loaded from memory
-// that has such a byte.
-std::size_t asciiPrefixLength(std::uint64_t word) {
-    const std::uint64_t high = word & kHighBits;
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                               : std::countl_zero(high);
-    return static_cast<std::size_t>(bit) / 8;
-}
-
-}  // namespace
 
 bool isValidUtf8(std::string_view text) {
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -31,17 +15,14 @@ bool isValidUtf8(std::string_view text) {
     while (at != end) {
         // Data files are nearly all ASCII, so whole blocks are skipped while no byte in them
         // has its high bit set; a block that has one is entered right at that byte.
-        if (static_cast<std::size_t>(end - at) >= kAsciiBlock) {
-            std::uint64_t first;
-            std::uint64_t second;
-            std::memcpy(&first, at, sizeof first);
-            std::memcpy(&second, at + sizeof first, sizeof second);
-            if (((first | second) & kHighBits) == 0) {
-                at += kAsciiBlock;
+        if (static_cast<std::size_t>(end - at) >= 64) {
+            const std::uint64_t non_ascii =
+                classifyBlock(reinterpret_cast<const char*>(at)).non_ascii;
+            if (non_ascii == 0) {
+                at += 64;
                 continue;
             }
-            at += (first & kHighBits) != 0 ? asciiPrefixLength(first)
-                                           : sizeof first + asciiPrefixLength(second);
+            at += lowestBitOffset(non_ascii);
         } else if (*at < 0x80) {
             ++at;
             continue;
