@@ -56,12 +56,11 @@ constexpr std::size_t kHeldLines = 64;
 class PlainReader {
   public:
     // `held` has room for twice kHeldLines ids.
-    PlainReader(std::string_view lines, const char* readable_end, PlainLineLists lists,
-                NodeId* held)
-        : end_(lines.data() + lines.size()),
-          readable_end_(readable_end),
-          line_(lines.data()),
-          number_plus_8_(lines.data() + 8),
+    PlainReader(ReadWindow window, PlainLineLists lists, NodeId* held)
+        : end_(window.at(window.size())),
+          readable_end_(window.readable_end),
+          line_(window.at(0)),
+          number_plus_8_(window.at(8)),
           held_ids_(held),
           held_ends_(held + kHeldLines),
           lists_(lists),
@@ -183,11 +182,12 @@ class PlainReader {
 
 }  // namespace
 
-std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists) {
+std::size_t readPlainLines(ReadWindow window, PlainLineLists lists) {
     NodeId held[2 * kHeldLines];
-    PlainReader reader(lines, readable_end, lists, held);
+    PlainReader reader(window, lists, held);
+    const std::string_view lines = window.lines;
     const char* const begin = lines.data();
-    const auto readable = static_cast<std::size_t>(readable_end - begin);
+    const std::size_t readable = window.readableFrom(0);
     // The stops are found 64 bytes at a time. Whole blocks with 16 readable bytes after them
     // need no care; the last bytes, at most two blocks, are read with care, and the end of the
     // lines stands for the line feed after them, so the last block holds fewer than 64 bytes,

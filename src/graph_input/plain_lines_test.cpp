@@ -58,7 +58,7 @@ TEST(PlainLines, StopsAtTheStartOfTheFirstLineThatIsNotPlain) {
             NodeList nodes;
             Chain chain;
             std::vector<NodeId> scratch;
-            EXPECT_EQ(readPlainLines(text.lines, text.readable_end, {nodes, chain, scratch}),
+            EXPECT_EQ(readPlainLines({text.lines, text.readable_end}, {nodes, chain, scratch}),
                       c.stop);
         }
     }
@@ -117,7 +117,7 @@ TEST(PlainLines, ReadsAsTheFullReaderDoes) {
         Chain quick_chain;
         std::vector<NodeId> scratch;
         const std::size_t stop =
-            readPlainLines(buffer.lines, buffer.readable_end, {quick_nodes, quick_chain, scratch});
+            readPlainLines({buffer.lines, buffer.readable_end}, {quick_nodes, quick_chain, scratch});
         const auto [before_nodes, before_chain] = extractListDataFromText(text.substr(0, stop));
         EXPECT_EQ(quick_nodes, before_nodes);
         EXPECT_EQ(quick_chain, before_chain);
