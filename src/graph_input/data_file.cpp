@@ -14,6 +14,7 @@
 #include "common/bits.h"
 #include "common/fatal_stop.h"
 #include "common/fd_write.h"
+#include "common/invariant.h"
 #include "graph_input/data_error_text.h"
 #include "graph_input/line_marks.h"
 #include "graph_input/line_pieces.h"
@@ -96,9 +97,9 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, std::v
         while (bits == 0 && (word + 1) * 64 < to) {
             bits = commas[++word];
         }
-        std::size_t end = bits == 0 ? to : word * 64 + lowestBitOffset(bits);
-        end = end < to ? end : to;
+        const std::size_t end = std::min(bits == 0 ? to : word * 64 + lowestBitOffset(bits), to);
         bits &= bits - 1;
+        LOOPFINDER_ASSERT(out < ids.data() + ids.size());  // the commas counted are all met
         const char* const piece = line.window.at(from);
         const std::size_t length = end - from;
         if (!readShortNumber(piece, length, line.window.readable_end, *out)) {
@@ -115,8 +116,7 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, std::v
     }
 }
 
-// The id of a node line: the piece before its first colon. A piece that does not parse is kept as
-// the failure, and the id is then 0.
+// The id of a node line: the piece before its first colon.
 bool readNodeId(const MarkedLine& line, NodeId& id, std::optional<NumberFailure>& failure) {
     const std::string_view piece(line.window.at(line.begin), line.colon - line.begin);
     if (readShortNumber(piece.data(), piece.size(), line.window.readable_end, id)) {

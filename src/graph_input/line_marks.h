@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/bits.h"
+#include "common/invariant.h"
 
 namespace loopfinder {
 
@@ -24,6 +25,7 @@ void markWindow(std::string_view window, LineMarks& marks);
 // most the size of the window marked.
 inline std::size_t nextMark(const std::vector<std::uint64_t>& marks, std::size_t from,
                             std::size_t limit) {
+    LOOPFINDER_ASSERT(limit <= marks.size() * 64);
     if (from >= limit) {
         return limit;
     }

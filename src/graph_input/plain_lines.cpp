@@ -78,6 +78,8 @@ class PlainReader {
         // checked, but this also gives the shift that turns the missing digits into leading zeros.
         const auto short_of_eight = static_cast<std::size_t>(number_plus_8_ - stop);
         const char* const number = number_plus_8_ - 8;
+        // The words below load 16 bytes from the number's start without looking.
+        LOOPFINDER_ASSERT(kCareful || readable_end_ - number >= 16);
         NodeId value = 0;
         if (std::endian::native == std::endian::little && !kCareful && short_of_eight < 8)
             [[likely]] {
@@ -100,7 +102,7 @@ class PlainReader {
         const char mark = kCareful && stop == end_ ? '\n' : *stop;
         number_plus_8_ = stop + 9;
         if (mark == ',') [[likely]] {
-            ids_[count_++] = value;
+            keep(value);
             return true;
         }
         return endOfPart(mark, value);
@@ -126,6 +128,12 @@ class PlainReader {
     }
 
   private:
+    // An id of the line at hand goes to the scratch, whose room makeRoomForBlock made.
+    [[gnu::always_inline]] void keep(NodeId value) {
+        LOOPFINDER_ASSERT(count_ < room_);
+        ids_[count_++] = value;
+    }
+
     // A colon after the line's first number starts the neighbours; a line feed ends the line,
     // a node line if it had a colon, a chain line if it had a comma, else one that is ignored.
     [[gnu::always_inline]] bool endOfPart(char mark, NodeId value) {
@@ -141,7 +149,8 @@ class PlainReader {
             return false;
         }
         if (in_node_) {
-            ids_[count_++] = value;
+            keep(value);
+            LOOPFINDER_ASSERT(held_ < kHeldLines);
             held_ids_[held_] = node_id_;
             held_ends_[held_] = count_;
             line_first_ = count_;
@@ -149,7 +158,7 @@ class PlainReader {
                 finish();
             }
         } else if (count_ != line_first_) {
-            ids_[count_++] = value;
+            keep(value);
             const std::size_t first = line_first_;
             const std::size_t end = count_;
             finish();
@@ -205,6 +214,7 @@ std::size_t readPlainLines(ReadWindow window, PlainLineLists lists) {
         }
     }
     for (; offset <= lines.size(); offset += 64) {
+        LOOPFINDER_ASSERT(offset <= readable);
         const char* const block = begin + offset;
         std::uint64_t stops;
         if (readable - offset >= 64) {
