@@ -33,14 +33,14 @@ void expectSameClasses(const BlockClasses& found, const BlockClasses& expected, 
     EXPECT_EQ(found.non_ascii, expected.non_ascii) << what;
 }
 
-// Edge cases: every byte value at every place of a block of digits and of one of marks (the
-// neighbours of each class's bounds, so that a carry or a borrow across bytes would show), then
-// random blocks, of any bytes and of the bytes of data lines.
+// Edge cases: every byte value at every place of blocks of four backgrounds (digits, marks, high
+// bytes and zeros, so that a carry or a borrow across bytes would show), then random blocks, of
+// any bytes and of the bytes of data lines.
 std::vector<std::vector<char>> sampleBlocks() {
     std::vector<std::vector<char>> blocks;
     for (const char background : {'5', ',', '\xFF', '\0'}) {
         for (int byte = 0; byte < 256; ++byte) {
-            for (int place = 0; place < 64; place += byte % 7 + 1) {
+            for (int place = 0; place < 64; ++place) {
                 std::vector<char> block(64, background);
                 block[static_cast<std::size_t>(place)] = static_cast<char>(byte);
                 blocks.push_back(block);

@@ -16,18 +16,13 @@ inline constexpr NodeId kPowersOfTen[] = {1,      10,      100,      1000,     1
                                           100000, 1000000, 10000000, 100000000};
 
 // The eight bytes at `at` as one word. The digit words below want the first byte lowest, which
-// is how a little-endian machine loads them.
+// is how a little-endian machine loads them; a number of fewer than eight digits is shifted up
+// by the bytes it lacks, which drops the bytes after it and leaves zeros, leading zeros, before
+// it.
 inline std::uint64_t loadWord(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
     return word;
-}
-
-// The `length` (1 to 8) bytes at `at`, loaded as one word of eight, moved to its top so that the
-// bytes they leave behind are zero: leading zeros to eightDigitsValue.
-inline std::uint64_t digitWord(const char* at, std::size_t length) {
-    LOOPFINDER_ASSERT(length >= 1 && length <= 8);
-    return loadWord(at) << (8 * (8 - length));
 }
 
 // The number that a word of eight digits spells, the first digit in the lowest byte. A digit's

@@ -42,11 +42,12 @@ TEST(DigitValue, WordsOfDigitsSpellTheirNumbers) {
             }
             NodeId found;
             if (digits.size() <= 8) {
-                found = eightDigitsValue(digitWord(bytes.data(), digits.size()));
+                found = eightDigitsValue(loadWord(bytes.data()) << (8 * (8 - digits.size())));
             } else {
                 const std::size_t low_length = digits.size() - 8;
                 found = sixteenDigitsValue(loadWord(bytes.data()),
-                                           digitWord(bytes.data() + 8, low_length), low_length);
+                                           loadWord(bytes.data() + 8) << (8 * (8 - low_length)),
+                                           low_length);
             }
             EXPECT_EQ(found, value) << digits << (as_values ? " as values" : "");
         }

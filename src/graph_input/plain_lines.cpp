@@ -14,6 +14,16 @@ namespace loopfinder {
 
 namespace {
 
+// The value of the `length` (1 to 16) digits at `number`, near `readable_end` or on a machine
+// that is not little-endian; out of the quick reader's loop, which it seldom serves.
+[[gnu::noinline]] NodeId carefulDigitsValue(const char* number, std::size_t length,
+                                            const char* readable_end) {
+    NodeId value = 0;
+    const bool digits = readShortNumber(number, length, readable_end, value);
+    LOOPFINDER_ASSERT(digits);  // only digits lie between two stops
+    return value;
+}
+
 // How many node lines the quick reader holds before it appends them to the node list at once,
 // which costs far less than one line at a time.
 constexpr std::size_t kHeldLines = 64;
@@ -80,7 +90,7 @@ class PlainReader {
         const char* const number = number_plus_8_ - 8;
         // The words below load 16 bytes from the number's start without looking.
         LOOPFINDER_ASSERT(kCareful || readable_end_ - number >= 16);
-        NodeId value = 0;
+        NodeId value;
         if (std::endian::native == std::endian::little && !kCareful && short_of_eight < 8)
             [[likely]] {
             value = eightDigitsValue(loadWord(number) << (8 * short_of_eight));
@@ -91,12 +101,11 @@ class PlainReader {
                 return false;
             }
             if (std::endian::native == std::endian::little && !kCareful) {
-                value = sixteenDigitsValue(loadWord(number), digitWord(number + 8, length - 8),
-                                           length - 8);
+                // The shift spelt from `length`, not from `length - 8`, saves a subtraction.
+                value = sixteenDigitsValue(loadWord(number),
+                                           loadWord(number + 8) << (8 * (16 - length)), length - 8);
             } else {
-                // Near `readable_end`, or on a machine that is not little-endian.
-                const bool digits = readShortNumber(number, length, readable_end_, value);
-                LOOPFINDER_ASSERT(digits);  // only digits lie between two stops
+                value = carefulDigitsValue(number, length, readable_end_);
             }
         }
         const char mark = kCareful && stop == end_ ? '\n' : *stop;
