@@ -116,8 +116,8 @@ TEST(PlainLines, ReadsAsTheFullReaderDoes) {
         NodeList quick_nodes;
         Chain quick_chain;
         std::vector<NodeId> scratch;
-        const std::size_t stop =
-            readPlainLines({buffer.lines, buffer.readable_end}, {quick_nodes, quick_chain, scratch});
+        const std::size_t stop = readPlainLines({buffer.lines, buffer.readable_end},
+                                                {quick_nodes, quick_chain, scratch});
         const auto [before_nodes, before_chain] = extractListDataFromText(text.substr(0, stop));
         EXPECT_EQ(quick_nodes, before_nodes);
         EXPECT_EQ(quick_chain, before_chain);

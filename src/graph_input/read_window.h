@@ -22,8 +22,7 @@ struct ReadWindow {
     }
 
     // Lines whose buffer ends with them.
-    explicit ReadWindow(std::string_view lines)
-        : ReadWindow(lines, lines.data() + lines.size()) {}
+    explicit ReadWindow(std::string_view lines) : ReadWindow(lines, lines.data() + lines.size()) {}
 
     std::size_t size() const { return lines.size(); }
     const char* at(std::size_t offset) const { return lines.data() + offset; }
