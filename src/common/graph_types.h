@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "common/id_array.h"
+#include "common/widenable_array.h"
 
 namespace loopfinder {
 

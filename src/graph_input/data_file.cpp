@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/bits.h"
 #include "common/fatal_stop.h"
 #include "common/fd_write.h"
+#include "common/invariant.h"
 #include "graph_input/data_error_text.h"
 #include "graph_input/line_marks.h"
 #include "graph_input/line_pieces.h"
@@ -21,6 +22,7 @@
 #include "graph_input/number_parse.h"
 #include "graph_input/plain_lines.h"
 #include "graph_input/posix_file.h"
+#include "graph_input/read_window.h"
 #include "graph_input/utf8_check.h"
 
 namespace loopfinder {
@@ -69,7 +71,7 @@ struct ListReader {
 // One line of a marked window, as positions in it: where it starts and ends, and its first colon
 // (its end when it has none).
 struct MarkedLine {
-    const char* window = nullptr;
+    ReadWindow window;
     const LineMarks* marks = nullptr;
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -79,10 +81,10 @@ struct MarkedLine {
 // Appends the comma-separated list from `from` to `to` of `line` to `ids`, left to right; k
 // commas give k + 1 pieces, empty ones included. Short plain pieces take the quick path; any
 // other goes to `parse`, which reads it by the full rule or keeps it as the failure and gives
-// nothing, which ends the list there. Bytes up to `readable_end` may be loaded but never count.
+// nothing, which ends the list there. Pieces are loaded in words up to the window's readable end.
 template <typename Parse>
-bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const char* readable_end,
-                std::vector<NodeId>& ids, Parse&& parse) {
+bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, std::vector<NodeId>& ids,
+                Parse&& parse) {
     // Room for every piece at once, one more than the commas; then the commas are taken from the
     // marks one after the other, a word at a time.
     const std::uint64_t* const commas = line.marks->commas.data();
@@ -90,18 +92,17 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const 
     ids.resize(first + 1 + countMarks(commas, from, to));
     NodeId* out = ids.data() + first;
     std::size_t word = from / 64;
-    std::uint64_t bits = from < to ? commas[word] & (~std::uint64_t{0} << (from % 64)) : 0;
+    std::uint64_t bits = from < to ? commas[word] & bitsFrom(from % 64) : 0;
     for (;; ++out) {
         while (bits == 0 && (word + 1) * 64 < to) {
             bits = commas[++word];
         }
-        std::size_t end =
-            bits == 0 ? to : word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-        end = end < to ? end : to;
+        const std::size_t end = std::min(bits == 0 ? to : word * 64 + lowestBitOffset(bits), to);
         bits &= bits - 1;
-        const char* const piece = line.window + from;
+        LOOPFINDER_ASSERT(out < ids.data() + ids.size());  // the commas counted are all met
+        const char* const piece = line.window.at(from);
         const std::size_t length = end - from;
-        if (!readShortNumber(piece, length, readable_end, *out)) {
+        if (!readShortNumber(piece, length, line.window.readable_end, *out)) {
             const std::optional<NodeId> parsed = parse(std::string_view(piece, length));
             if (!parsed) {
                 return false;
@@ -116,10 +117,9 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, const 
 }
 
 // The id of a node line: the piece before its first colon.
-bool readNodeId(const MarkedLine& line, const char* readable_end, NodeId& id,
-                std::optional<NumberFailure>& failure) {
-    const std::string_view piece(line.window + line.begin, line.colon - line.begin);
-    if (readShortNumber(piece.data(), piece.size(), readable_end, id)) {
+bool readNodeId(const MarkedLine& line, NodeId& id, std::optional<NumberFailure>& failure) {
+    const std::string_view piece(line.window.at(line.begin), line.colon - line.begin);
+    if (readShortNumber(piece.data(), piece.size(), line.window.readable_end, id)) {
         return true;
     }
     const std::optional<NodeId> parsed = readNumber(piece, PieceKind::NodeId, failure);
@@ -129,31 +129,31 @@ bool readNodeId(const MarkedLine& line, const char* readable_end, NodeId& id,
 
 // The neighbour list of a node line, appended to `ids`: from its first colon to its second
 // colon or its end. Without a colon it is one empty piece.
-bool readNeighbours(const MarkedLine& line, const char* readable_end, std::vector<NodeId>& ids,
+bool readNeighbours(const MarkedLine& line, std::vector<NodeId>& ids,
                     std::optional<NumberFailure>& failure) {
     const std::size_t from = line.colon < line.end ? line.colon + 1 : line.end;
     const std::size_t to = nextMark(line.marks->colons, from, line.end);
-    return readIdList(line, from, to, readable_end, ids, [&failure](std::string_view piece) {
+    return readIdList(line, from, to, ids, [&failure](std::string_view piece) {
         return readNumber(piece, PieceKind::Neighbour, failure);
     });
 }
 
-// A chain line holds no colon, so its list runs to the line's end.
-bool readChain(const MarkedLine& line, const char* readable_end, Chain& chain,
-               std::optional<NumberFailure>& failure) {
+// A chain line holds no colon, so its list runs to the line's end. Its ids replace those of the
+// chain line before it, if any.
+bool readChain(const MarkedLine& line, Chain& chain, std::optional<NumberFailure>& failure) {
     chain.clear();
-    return readIdList(line, line.begin, line.end, readable_end, chain,
+    return readIdList(line, line.begin, line.end, chain,  // the whole line is the list
                       [&failure](std::string_view piece) {
                           return readNumber(piece, PieceKind::ChainId, failure);
                       });
 }
 
 // A node line's record goes into the node list's flat arrays once the whole line has parsed.
-bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readable_end) {
+bool readNodeLine(ListReader& reader, const MarkedLine& line) {
     NodeId id = 0;
     reader.neighbours.clear();
-    if (!readNodeId(line, readable_end, id, reader.failure) ||
-        !readNeighbours(line, readable_end, reader.neighbours, reader.failure)) {
+    if (!readNodeId(line, id, reader.failure) ||
+        !readNeighbours(line, reader.neighbours, reader.failure)) {
         return false;
     }
     reader.nodes.append(id, reader.neighbours.data(), reader.neighbours.size());
@@ -164,7 +164,7 @@ bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readab
 // is at hand; its line number is counted only once the whole text has been read.
 [[gnu::noinline, gnu::cold]] void placeFailure(ListReader& reader, const MarkedLine& line) {
     NumberFailure& failure = *reader.failure;
-    const std::string_view text(line.window + line.begin, line.end - line.begin);
+    const std::string_view text(line.window.at(line.begin), line.end - line.begin);
     const auto from = static_cast<std::size_t>(failure.piece.data() - text.data());
     failure.place.offset =
         reader.run_offset + static_cast<std::size_t>(text.data() - reader.run_begin) + from;
@@ -175,19 +175,19 @@ bool readNodeLine(ListReader& reader, const MarkedLine& line, const char* readab
 }
 
 // Reads the lines of `window`, which ends where a line ends, until the first bad number.
-bool readWindow(ListReader& reader, std::string_view window, const char* readable_end) {
-    markWindow(window, reader.marks);
-    MarkedLine line{window.data(), &reader.marks, 0, 0, 0};
+bool readWindow(ListReader& reader, ReadWindow window) {
+    markWindow(window.lines, reader.marks);
+    MarkedLine line{window, &reader.marks, 0, 0, 0};
     for (;;) {
         line.end = nextMark(reader.marks.feeds, line.begin, window.size());
         line.colon = nextMark(reader.marks.colons, line.begin, line.end);
         if (line.colon < line.end) {
-            if (!readNodeLine(reader, line, readable_end)) {
+            if (!readNodeLine(reader, line)) {
                 placeFailure(reader, line);
                 return false;
             }
         } else if (nextMark(reader.marks.commas, line.begin, line.end) < line.end) {
-            if (!readChain(line, readable_end, reader.chain, reader.failure)) {
+            if (!readChain(line, reader.chain, reader.failure)) {
                 placeFailure(reader, line);
                 return false;
             }
@@ -200,25 +200,24 @@ bool readWindow(ListReader& reader, std::string_view window, const char* readabl
 }
 
 // Reads the lines of `text` until the first bad number, in windows of whole lines small enough
-// for their marks to stay in the cache. Bytes from the end of `text` up to `readable_end` may be
-// loaded but never count.
-void readLines(ListReader& reader, std::string_view text, const char* readable_end) {
+// for their marks to stay in the cache.
+void readLines(ListReader& reader, ReadWindow text) {
     constexpr std::size_t kWindow = 32 * 1024;
     for (;;) {
         std::size_t cut = text.size();
         if (text.size() > kWindow) {
-            cut = text.rfind('\n', kWindow);
+            cut = text.lines.rfind('\n', kWindow);
             if (cut == std::string_view::npos) {
-                cut = std::min(text.find('\n', kWindow), text.size());
+                cut = std::min(text.lines.find('\n', kWindow), text.size());
             }
         }
-        if (!readWindow(reader, text.substr(0, cut), readable_end)) {
+        if (!readWindow(reader, text.part(0, cut))) {
             return;
         }
         if (cut == text.size()) {
             return;
         }
-        text.remove_prefix(cut + 1);
+        text = text.part(cut + 1);
     }
 }
 
@@ -230,13 +229,12 @@ void readLines(ListReader& reader, std::string_view text, const char* readable_e
 // decides between the stop and an unreadable file. A text known to be UTF-8 skips the check.
 enum class Utf8Check { Made, Skipped };
 constexpr std::size_t kMarkedRun = 16 * 1024;
-std::optional<UnreadableData> readRun(ListReader& reader, std::string_view lines,
-                                      const char* readable_end, std::size_t offset,
+std::optional<UnreadableData> readRun(ListReader& reader, ReadWindow window, std::size_t offset,
                                       Utf8Check check = Utf8Check::Made) {
+    const std::string_view lines = window.lines;
     std::size_t at = 0;
     while (!reader.failure) {
-        at += readPlainLines(lines.substr(at), readable_end,
-                             {reader.nodes, reader.chain, reader.plain_ids});
+        at += readPlainLines(window.part(at), {reader.nodes, reader.chain, reader.plain_ids});
         if (at == lines.size()) {
             return std::nullopt;
         }
@@ -255,7 +253,7 @@ std::optional<UnreadableData> readRun(ListReader& reader, std::string_view lines
         }
         reader.run_begin = marked.data();
         reader.run_offset = offset + at;
-        readLines(reader, marked, readable_end);
+        readLines(reader, window.part(at, end - at));
         if (end == lines.size()) {
             return std::nullopt;
         }
@@ -287,9 +285,7 @@ DataFileLists readData(Read&& read, CountFeeds&& count_feeds, std::size_t piece_
     reserveForText(reader.nodes, size_hint);
     std::optional<UnreadableData> unreadable = readLinesInPieces(
         read, piece_size, size_hint,
-        [&reader](std::string_view lines, const char* readable_end, std::size_t offset) {
-            return readRun(reader, lines, readable_end, offset);
-        });
+        [&reader](ReadWindow lines, std::size_t offset) { return readRun(reader, lines, offset); });
     if (unreadable) {
         if (unreadable->os_error == 0) {
             countLine(unreadable->place, count_feeds);
@@ -323,19 +319,17 @@ DataFileLists readDataFile(const std::string& file_path) {
 // A single line, marked on its own.
 MarkedLine markLine(std::string_view line, LineMarks& marks) {
     markWindow(line, marks);
-    return {line.data(), &marks, 0, line.size(), nextMark(marks.colons, 0, line.size())};
+    return {ReadWindow(line), &marks, 0, line.size(), nextMark(marks.colons, 0, line.size())};
 }
 
 }  // namespace
 
 Node extractNodeFromData(std::string_view dataBlob) {
-    const char* const readable_end = dataBlob.data() + dataBlob.size();
     LineMarks marks;
     const MarkedLine line = markLine(dataBlob, marks);
     std::optional<NumberFailure> failure;
     Node node;
-    if (!readNodeId(line, readable_end, node.id, failure) ||
-        !readNeighbours(line, readable_end, node.neighbors, failure)) {
+    if (!readNodeId(line, node.id, failure) || !readNeighbours(line, node.neighbors, failure)) {
         stopOnBadNumber(*failure);
     }
     return node;
@@ -346,7 +340,7 @@ Chain extractPathFromData(std::string_view dataBlob) {
     const MarkedLine line = markLine(dataBlob, marks);
     std::optional<NumberFailure> failure;
     Chain chain;
-    if (!readChain(line, dataBlob.data() + dataBlob.size(), chain, failure)) {
+    if (!readChain(line, chain, failure)) {
         stopOnBadNumber(*failure);
     }
     return chain;
@@ -355,7 +349,7 @@ Chain extractPathFromData(std::string_view dataBlob) {
 std::pair<NodeList, Chain> extractListDataFromText(std::string_view text) {
     ListReader reader;
     reserveForText(reader.nodes, text.size());
-    readRun(reader, text, text.data() + text.size(), 0, Utf8Check::Skipped);
+    readRun(reader, ReadWindow(text), 0, Utf8Check::Skipped);
     if (reader.failure) {
         stopOnBadNumber(*reader.failure);
     }

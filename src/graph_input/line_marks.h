@@ -1,16 +1,17 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "common/bits.h"
+#include "common/invariant.h"
+
 namespace loopfinder {
 
 // Where the bytes that give a data text its shape lie in a window of it: bit k of word k / 64
-// is set when byte k is a line feed, a colon or a comma. Found sixteen bytes at a time, so
-// that walking lines and pieces needs no byte-by-byte search.
+// is set when byte k is a line feed, a colon or a comma, as the block classifier finds them.
 struct LineMarks {
     std::vector<std::uint64_t> feeds;
     std::vector<std::uint64_t> colons;
@@ -24,11 +25,12 @@ void markWindow(std::string_view window, LineMarks& marks);
 // most the size of the window marked.
 inline std::size_t nextMark(const std::vector<std::uint64_t>& marks, std::size_t from,
                             std::size_t limit) {
+    LOOPFINDER_ASSERT(limit <= marks.size() * 64);
     if (from >= limit) {
         return limit;
     }
     std::size_t word = from / 64;
-    std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (from % 64));
+    std::uint64_t bits = marks[word] & bitsFrom(from % 64);
     while (bits == 0) {
         ++word;
         if (word * 64 >= limit) {
@@ -36,21 +38,8 @@ inline std::size_t nextMark(const std::vector<std::uint64_t>& marks, std::size_t
         }
         bits = marks[word];
     }
-    const std::size_t found = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    const std::size_t found = word * 64 + lowestBitOffset(bits);
     return found < limit ? found : limit;
-}
-
-// Number of set bits. Without the POPCNT instruction std::popcount is a library call, which
-// costs more than these few operations.
-inline std::size_t countBits(std::uint64_t bits) {
-#if defined(__POPCNT__)
-    return static_cast<std::size_t>(std::popcount(bits));
-#else
-    bits -= (bits >> 1) & 0x5555555555555555;
-    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<std::size_t>((bits * 0x0101010101010101) >> 56);
-#endif
 }
 
 // How many positions from `from` on and before `limit` are marked.
@@ -64,12 +53,12 @@ inline std::size_t countMarks(const std::uint64_t* marks, std::size_t from, std:
     for (std::size_t word = first_word; word <= last_word; ++word) {
         std::uint64_t bits = marks[word];
         if (word == first_word) {
-            bits &= ~std::uint64_t{0} << (from % 64);
+            bits &= bitsFrom(from % 64);
         }
-        if (word == last_word && limit % 64 != 0) {
-            bits &= ~(~std::uint64_t{0} << (limit % 64));
+        if (word == last_word) {
+            bits &= bitsBefore((limit - 1) % 64 + 1);
         }
-        count += countBits(bits);
+        count += static_cast<unsigned>(countBits(bits));
     }
     return count;
 }

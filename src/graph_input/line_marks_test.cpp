@@ -36,19 +36,7 @@ TEST(LineMarks, NextMarkIsTheNextMarkedByteBeforeTheLimit) {
     }
 }
 
-TEST(LineMarks, CountBitsAndCountMarks) {
-    EXPECT_EQ(countBits(0), 0u);
-    EXPECT_EQ(countBits(~std::uint64_t{0}), 64u);
-    EXPECT_EQ(countBits(0x8000000000000001), 2u);
-    std::mt19937_64 random(20261214);
-    for (int round = 0; round < 1000; ++round) {
-        const std::uint64_t bits = random() & random();
-        std::size_t expected = 0;
-        for (int k = 0; k < 64; ++k) {
-            expected += (bits >> k) & 1;
-        }
-        ASSERT_EQ(countBits(bits), expected) << bits;
-    }
+TEST(LineMarks, CountMarksCountsTheMarkedBytesBeforeTheLimit) {
     const std::string text = std::string(70, ',') + "1,2" + std::string(60, ',');
     LineMarks marks;
     markWindow(text, marks);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "graph_input/data_faults.h"
+#include "graph_input/read_window.h"
 #include "graph_input/utf8_check.h"
 
 namespace loopfinder {
@@ -49,21 +50,6 @@ class PieceBuffer {
     std::size_t size_ = 0;
 };
 
-// Reads a text in pieces into one buffer and hands each run of whole lines to `take_lines`
-// while it is still in the cache; only an unfinished line is carried over to the next piece.
-// A line feed is never part of a multi-byte sequence, so a text is valid UTF-8 exactly when
-// each of its runs of whole lines is: `take_lines` checks each run (notUtf8 above words the
-// answer), so that it can do so in the same pass as it reads the lines.
-//
-// `read(into, room)` gives the number of bytes it put at `into`, 0 at the end, or a negative
-// number, with errno set, when the text cannot be read. `size_hint` is the text's size when it is
-// known, else 0: a line longer than a piece then takes no more room than the text can hold.
-// `take_lines(lines, readable_end, offset)` gets a run that ends where a line ends (without its
-// line feed; the last run ends at the end of the text, and may be empty) and starts `offset` bytes
-// into the text; bytes after it up to `readable_end` may be loaded but never count. It gives the
-// first byte of the run that is not UTF-8, if any. Gives none when the whole text was read; else
-// it stops at once and tells why: the errno of the read that failed, or the offset, column and
-// value of the first byte that is not UTF-8 (its line is left to the caller to count).
 // Where the last line feed of [data, data + size) is, or npos. A piece of a long chain line
 // holds none, so glibc's vectorised memrchr is worth having where it exists.
 inline std::size_t lastLineFeed(const char* data, std::size_t size) {
@@ -76,6 +62,21 @@ inline std::size_t lastLineFeed(const char* data, std::size_t size) {
 #endif
 }
 
+// Reads a text in pieces into one buffer and hands each run of whole lines to `take_lines`
+// while it is still in the cache; only an unfinished line is carried over to the next piece.
+// A line feed is never part of a multi-byte sequence, so a text is valid UTF-8 exactly when
+// each of its runs of whole lines is: `take_lines` checks each run (notUtf8 above words the
+// answer), so that it can do so in the same pass as it reads the lines.
+//
+// `read(into, room)` gives the number of bytes it put at `into`, 0 at the end, or a negative
+// number, with errno set, when the text cannot be read. `size_hint` is the text's size when it is
+// known, else 0: a line longer than a piece then takes no more room than the text can hold.
+// `take_lines(window, offset)` gets a run that ends where a line ends (without its line feed; the
+// last run ends at the end of the text, and may be empty) and starts `offset` bytes into the
+// text, as a window whose readable end is that of the bytes read so far. It gives the
+// first byte of the run that is not UTF-8, if any. Gives none when the whole text was read; else
+// it stops at once and tells why: the errno of the read that failed, or the offset, column and
+// value of the first byte that is not UTF-8 (its line is left to the caller to count).
 template <typename Read, typename TakeLines>
 std::optional<UnreadableData> readLinesInPieces(Read&& read, std::size_t piece_size,
                                                 std::size_t size_hint, TakeLines&& take_lines) {
@@ -98,7 +99,7 @@ std::optional<UnreadableData> readLinesInPieces(Read&& read, std::size_t piece_s
         }
         if (got == 0) {
             const std::string_view last_line(buffer.data(), held);
-            return take_lines(last_line, last_line.data() + last_line.size(), consumed);
+            return take_lines(ReadWindow(last_line), consumed);
         }
         const std::size_t filled = held + static_cast<std::size_t>(got);
         const std::size_t feed = lastLineFeed(buffer.data() + held, filled - held);
@@ -110,7 +111,7 @@ std::optional<UnreadableData> readLinesInPieces(Read&& read, std::size_t piece_s
         const std::size_t whole = new_from + feed;
         const std::string_view lines(buffer.data(), whole);
         if (std::optional<UnreadableData> unreadable =
-                take_lines(lines, buffer.data() + filled, consumed)) {
+                take_lines(ReadWindow(lines, buffer.data() + filled), consumed)) {
             return unreadable;
         }
         consumed += whole + 1;

@@ -3,10 +3,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "common/graph_types.h"
+#include "graph_input/byte_classes.h"
+#include "graph_input/digit_value.h"
 
 namespace loopfinder {
 
@@ -51,42 +52,6 @@ inline ParsedNumber parseNumber(std::string_view piece) {
     return ParsedNumber::success(value);
 }
 
-namespace detail {
-
-inline constexpr std::uint64_t kZeroDigits = 0x3030303030303030;  // "00000000"
-
-// For a word of eight digit values (bytes '0'..'9' xor '0'), the high bit of every byte that
-// is no digit, i.e. above 9. No carry crosses a byte.
-inline std::uint64_t nonDigitBytes(std::uint64_t values) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-    constexpr std::uint64_t kAbove9 = 0x7676767676767676;  // takes a byte over 9 to 0x80
-    constexpr std::uint64_t kHigh = 0x8080808080808080;
-    return (((values & kLow7) + kAbove9) | values) & kHigh;
-}
-
-// Eight digit values, the most significant in the lowest byte, combined into one number:
-// pairs, then quads, then the whole, in three multiplications.
-inline NodeId eightDigitsValue(std::uint64_t values) {
-    constexpr std::uint64_t kPairMask = 0x000000FF000000FF;
-    values = values * 10 + (values >> 8);
-    return ((values & kPairMask) * (100 + (1000000ULL << 32)) +
-            ((values >> 16) & kPairMask) * (1 + (10000ULL << 32))) >>
-           32;
-}
-
-// The digit values of the first `length` (1 to 8) bytes at `at`, moved to the top of the word
-// so that the bytes they leave behind read as leading zeros.
-inline std::uint64_t leadingDigitValues(const char* at, std::size_t length) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return (word ^ kZeroDigits) << (8 * (8 - length));
-}
-
-inline constexpr NodeId kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                          100000, 1000000, 10000000, 100000000};
-
-}  // namespace detail
-
 // The quick path of the id lists, for a piece whose end is already known. When `length` is 1
 // to 16 and every byte is an ASCII digit, stores the value in `value` and answers true. Any
 // other piece answers false, even a valid one such as "+7" or one of twenty digits; then
@@ -94,27 +59,30 @@ inline constexpr NodeId kPowersOfTen[] = {1,      10,      100,      1000,     1
 // `readable_end` may be read but never count.
 inline bool readShortNumber(const char* piece, std::size_t length, const char* readable_end,
                             NodeId& value) {
+    using byte_words::kZeroDigits;
+    using byte_words::nonDigitBytes;
     // The unsigned `length - 1 < 8` means 1 to 8: an empty piece wraps round to the largest.
     const auto readable = static_cast<std::size_t>(readable_end - piece);
     if constexpr (std::endian::native == std::endian::little) {
         if (length - 1 < 8 && readable >= 8) {
-            const std::uint64_t digits = detail::leadingDigitValues(piece, length);
-            if (detail::nonDigitBytes(digits) != 0) {
+            // The shift drops the bytes after the piece, from the check as from the value.
+            const unsigned past_piece = 8 * (8 - static_cast<unsigned>(length));
+            const std::uint64_t word = loadWord(piece);
+            if ((nonDigitBytes(word ^ kZeroDigits) << past_piece) != 0) {
                 return false;
             }
-            value = detail::eightDigitsValue(digits);
+            value = eightDigitsValue(word << past_piece);
             return true;
         }
         if (length - 9 < 8 && readable >= 16) {
-            std::uint64_t high;
-            std::memcpy(&high, piece, sizeof high);
-            high ^= detail::kZeroDigits;
-            const std::uint64_t low = detail::leadingDigitValues(piece + 8, length - 8);
-            if ((detail::nonDigitBytes(high) | detail::nonDigitBytes(low)) != 0) {
+            const unsigned past_piece = 8 * (16 - static_cast<unsigned>(length));
+            const std::uint64_t high = loadWord(piece);
+            const std::uint64_t low = loadWord(piece + 8);
+            if ((nonDigitBytes(high ^ kZeroDigits) |
+                 (nonDigitBytes(low ^ kZeroDigits) << past_piece)) != 0) {
                 return false;
             }
-            value = detail::eightDigitsValue(high) * detail::kPowersOfTen[length - 8] +
-                    detail::eightDigitsValue(low);
+            value = sixteenDigitsValue(high, low << past_piece, length - 8);
             return true;
         }
     }

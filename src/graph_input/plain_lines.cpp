@@ -1,100 +1,27 @@
 #include "graph_input/plain_lines.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "common/bits.h"
+#include "common/invariant.h"
+#include "graph_input/byte_classes.h"
+#include "graph_input/digit_value.h"
 #include "graph_input/number_parse.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace loopfinder {
 
-std::uint64_t digitStopsPortable(const char* at) {
-    // Each word's non-digit bytes get their high bit set; a multiplication gathers the eight high
-    // bits into the top byte, lowest address lowest bit.
-    constexpr std::uint64_t kGather = 0x0102040810204080;
-    std::uint64_t stops = 0;
-    for (int part = 0; part < 8; ++part) {
-        std::uint64_t word;
-        std::memcpy(&word, at + 8 * part, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) {
-            word = __builtin_bswap64(word);
-        }
-        const std::uint64_t high = detail::nonDigitBytes(word ^ detail::kZeroDigits);
-        stops |= (((high >> 7) * kGather) >> 56) << (8 * part);
-    }
-    return stops;
-}
-
-std::uint64_t digitStops(const char* at) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    std::uint64_t digits = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-        // A digit's value is at most 9, and any other byte's, taken unsigned, is more.
-        const __m128i values = _mm_sub_epi8(bytes, zero);
-        const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
-        digits |=
-            static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit)))
-            << (16 * part);
-    }
-    return ~digits;
-#else
-    return digitStopsPortable(at);
-#endif
-}
-
 namespace {
 
-// The number that a word of eight ASCII digits spells, the first at the lowest address; a zero
-// byte reads as a leading zero. A digit's low four bits are its value, so no subtraction is
-// needed: the digits are masked, then paired, quadrupled and joined in three multiplications.
-inline NodeId eightDigitCharsValue(std::uint64_t chars) {
-    chars = ((chars & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1)) >> 8;
-    chars = ((chars & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
-    return ((chars & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-}
-
-// The value of the `length` (9 to 16) digits at `at`, as eight and the rest, loading 16 bytes.
-inline NodeId nineToSixteenDigitsValue(const char* at, std::size_t length) {
-    std::uint64_t high;
-    std::uint64_t low;
-    std::memcpy(&high, at, sizeof high);
-    std::memcpy(&low, at + 8, sizeof low);
-    return eightDigitCharsValue(high) * detail::kPowersOfTen[length - 8] +
-           eightDigitCharsValue(low << (8 * (16 - length)));
-}
-
-// The value of the `length` (1 to 16) digits at `at`, of which none may be loaded from
-// `readable_end` on: near it, and on machines that are not little-endian, a digit at a time.
-inline NodeId digitsValue(const char* at, std::size_t length, const char* readable_end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (readable_end - at >= 16) {
-            if (length <= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, at, sizeof word);
-                return eightDigitCharsValue(word << (8 * (8 - length)));
-            }
-            return nineToSixteenDigitsValue(at, length);
-        }
-    }
+// The value of the `length` (1 to 16) digits at `number`, near `readable_end` or on a machine
+// that is not little-endian; out of the quick reader's loop, which it seldom serves.
+[[gnu::noinline]] NodeId carefulDigitsValue(const char* number, std::size_t length,
+                                            const char* readable_end) {
     NodeId value = 0;
-    for (std::size_t k = 0; k < length; ++k) {
-        value = value * 10 + static_cast<unsigned char>(at[k] - '0');
-    }
+    const bool digits = readShortNumber(number, length, readable_end, value);
+    LOOPFINDER_ASSERT(digits);  // only digits lie between two stops
     return value;
-}
-
-// The place of the lowest set bit of `bits`, which is not 0, as an unsigned number, which spares
-// a sign extension on each use.
-inline std::size_t firstBit(std::uint64_t bits) {
-    return static_cast<unsigned>(std::countr_zero(bits));
 }
 
 // How many node lines the quick reader holds before it appends them to the node list at once,
@@ -139,12 +66,11 @@ constexpr std::size_t kHeldLines = 64;
 class PlainReader {
   public:
     // `held` has room for twice kHeldLines ids.
-    PlainReader(std::string_view lines, const char* readable_end, PlainLineLists lists,
-                NodeId* held)
-        : end_(lines.data() + lines.size()),
-          readable_end_(readable_end),
-          line_(lines.data()),
-          number_plus_8_(lines.data() + 8),
+    PlainReader(ReadWindow window, PlainLineLists lists, NodeId* held)
+        : end_(window.at(window.size())),
+          readable_end_(window.readable_end),
+          line_(window.at(0)),
+          number_plus_8_(window.at(8)),
           held_ids_(held),
           held_ends_(held + kHeldLines),
           lists_(lists),
@@ -162,12 +88,12 @@ class PlainReader {
         // checked, but this also gives the shift that turns the missing digits into leading zeros.
         const auto short_of_eight = static_cast<std::size_t>(number_plus_8_ - stop);
         const char* const number = number_plus_8_ - 8;
+        // The words below load 16 bytes from the number's start without looking.
+        LOOPFINDER_ASSERT(kCareful || readable_end_ - number >= 16);
         NodeId value;
         if (std::endian::native == std::endian::little && !kCareful && short_of_eight < 8)
             [[likely]] {
-            std::uint64_t word;
-            std::memcpy(&word, number, sizeof word);
-            value = eightDigitCharsValue(word << (8 * short_of_eight));
+            value = eightDigitsValue(loadWord(number) << (8 * short_of_eight));
         } else {
             // The unsigned `length - 1` wraps round for an empty number.
             const auto length = static_cast<std::size_t>(stop - number);
@@ -175,15 +101,17 @@ class PlainReader {
                 return false;
             }
             if (std::endian::native == std::endian::little && !kCareful) {
-                value = nineToSixteenDigitsValue(number, length);
+                // The shift spelt from `length`, not from `length - 8`, saves a subtraction.
+                value = sixteenDigitsValue(loadWord(number),
+                                           loadWord(number + 8) << (8 * (16 - length)), length - 8);
             } else {
-                value = digitsValue(number, length, readable_end_);
+                value = carefulDigitsValue(number, length, readable_end_);
             }
         }
         const char mark = kCareful && stop == end_ ? '\n' : *stop;
         number_plus_8_ = stop + 9;
         if (mark == ',') [[likely]] {
-            ids_[count_++] = value;
+            keep(value);
             return true;
         }
         return endOfPart(mark, value);
@@ -209,6 +137,12 @@ class PlainReader {
     }
 
   private:
+    // An id of the line at hand goes to the scratch, whose room makeRoomForBlock made.
+    [[gnu::always_inline]] void keep(NodeId value) {
+        LOOPFINDER_ASSERT(count_ < room_);
+        ids_[count_++] = value;
+    }
+
     // A colon after the line's first number starts the neighbours; a line feed ends the line,
     // a node line if it had a colon, a chain line if it had a comma, else one that is ignored.
     [[gnu::always_inline]] bool endOfPart(char mark, NodeId value) {
@@ -224,7 +158,8 @@ class PlainReader {
             return false;
         }
         if (in_node_) {
-            ids_[count_++] = value;
+            keep(value);
+            LOOPFINDER_ASSERT(held_ < kHeldLines);
             held_ids_[held_] = node_id_;
             held_ends_[held_] = count_;
             line_first_ = count_;
@@ -232,7 +167,7 @@ class PlainReader {
                 finish();
             }
         } else if (count_ != line_first_) {
-            ids_[count_++] = value;
+            keep(value);
             const std::size_t first = line_first_;
             const std::size_t end = count_;
             finish();
@@ -265,11 +200,12 @@ class PlainReader {
 
 }  // namespace
 
-std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists) {
+std::size_t readPlainLines(ReadWindow window, PlainLineLists lists) {
     NodeId held[2 * kHeldLines];
-    PlainReader reader(lines, readable_end, lists, held);
+    PlainReader reader(window, lists, held);
+    const std::string_view lines = window.lines;
     const char* const begin = lines.data();
-    const auto readable = static_cast<std::size_t>(readable_end - begin);
+    const std::size_t readable = window.readableFrom(0);
     // The stops are found 64 bytes at a time. Whole blocks with 16 readable bytes after them
     // need no care; the last bytes, at most two blocks, are read with care, and the end of the
     // lines stands for the line feed after them, so the last block holds fewer than 64 bytes,
@@ -278,23 +214,25 @@ std::size_t readPlainLines(std::string_view lines, const char* readable_end, Pla
     for (; offset + 64 <= lines.size() && offset + 64 + 16 <= readable; offset += 64) {
         const char* const block = begin + offset;
         reader.makeRoomForBlock();
-        for (std::uint64_t stops = digitStops(block); stops != 0; stops &= stops - 1) {
-            if (!reader.take<false>(block + firstBit(stops))) {
+        for (std::uint64_t stops = classifyBlock(block).non_digits; stops != 0;
+             stops &= stops - 1) {
+            if (!reader.take<false>(block + lowestBitOffset(stops))) {
                 reader.finish();
                 return static_cast<std::size_t>(reader.line() - begin);
             }
         }
     }
     for (; offset <= lines.size(); offset += 64) {
+        LOOPFINDER_ASSERT(offset <= readable);
         const char* const block = begin + offset;
         std::uint64_t stops;
         if (readable - offset >= 64) {
-            stops = digitStops(block);
+            stops = classifyBlock(block).non_digits;
         } else {
             char padded[64];
             std::memset(padded, ':', sizeof padded);
             std::memcpy(padded, block, readable - offset);
-            stops = digitStops(padded);
+            stops = classifyBlock(padded).non_digits;
         }
         const std::size_t left = lines.size() - offset;
         if (left < 64) {
@@ -302,7 +240,7 @@ std::size_t readPlainLines(std::string_view lines, const char* readable_end, Pla
         }
         reader.makeRoomForBlock();
         for (; stops != 0; stops &= stops - 1) {
-            if (!reader.take<true>(block + firstBit(stops))) {
+            if (!reader.take<true>(block + lowestBitOffset(stops))) {
                 reader.finish();
                 return static_cast<std::size_t>(reader.line() - begin);
             }

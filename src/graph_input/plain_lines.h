@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "common/graph_types.h"
+#include "graph_input/read_window.h"
 
 namespace loopfinder {
 
@@ -16,20 +16,15 @@ struct PlainLineLists {
     std::vector<NodeId>& scratch;
 };
 
-// Reads the plain lines at the front of `lines`, a run of whole lines (the last one without its
+// Reads the plain lines at the front of the window, a run of whole lines (the last one without its
 // line feed), into `lists`, as the full reader would: a node line `ID:N,N,...`, a chain line
 // `N,N,...` that replaces the chain, or a line of one number, which is ignored. Plain means
 // that every number is 1 to 16 ASCII digits and that only ',' ':' and '\n' stand between them,
 // so a plain line is ASCII and its numbers are valid. Stops at the first line that is not plain
 // (an empty one, a sign, a second colon, a space, a byte that is not ASCII, ...) and gives the
-// offset of its start, which nothing was taken from; or the size of `lines` when every line was
-// plain. Bytes after `lines` up to `readable_end` may be loaded but never count; a line whose
-// numbers need bytes closer to `readable_end` than a word is left to the full reader too.
-std::size_t readPlainLines(std::string_view lines, const char* readable_end, PlainLineLists lists);
-
-// Bit k is set when byte k of the 64 at `at` is not an ASCII digit: the bytes that end numbers.
-// digitStops uses SSE2 where there is SSE2; the portable way gives the same bits everywhere.
-std::uint64_t digitStops(const char* at);
-std::uint64_t digitStopsPortable(const char* at);
+// offset of its start, which nothing was taken from; or the size of the window when every line was
+// plain. A line whose numbers need bytes closer to the window's readable end than a word is
+// left to the full reader too.
+std::size_t readPlainLines(ReadWindow window, PlainLineLists lists);
 
 }  // namespace loopfinder

@@ -58,7 +58,7 @@ TEST(PlainLines, StopsAtTheStartOfTheFirstLineThatIsNotPlain) {
             NodeList nodes;
             Chain chain;
             std::vector<NodeId> scratch;
-            EXPECT_EQ(readPlainLines(text.lines, text.readable_end, {nodes, chain, scratch}),
+            EXPECT_EQ(readPlainLines({text.lines, text.readable_end}, {nodes, chain, scratch}),
                       c.stop);
         }
     }
@@ -116,27 +116,11 @@ TEST(PlainLines, ReadsAsTheFullReaderDoes) {
         NodeList quick_nodes;
         Chain quick_chain;
         std::vector<NodeId> scratch;
-        const std::size_t stop =
-            readPlainLines(buffer.lines, buffer.readable_end, {quick_nodes, quick_chain, scratch});
+        const std::size_t stop = readPlainLines({buffer.lines, buffer.readable_end},
+                                                {quick_nodes, quick_chain, scratch});
         const auto [before_nodes, before_chain] = extractListDataFromText(text.substr(0, stop));
         EXPECT_EQ(quick_nodes, before_nodes);
         EXPECT_EQ(quick_chain, before_chain);
-    }
-}
-
-// Every byte value, at every place of a block, is a stop exactly when it is no ASCII digit, the
-// same on the SSE2 path and the portable one.
-TEST(PlainLines, DigitStopsMarkEveryByteThatIsNoDigit) {
-    for (int byte = 0; byte < 256; ++byte) {
-        for (int place = 0; place < 64; ++place) {
-            char block[64];
-            std::memset(block, '5', sizeof block);
-            block[place] = static_cast<char>(byte);
-            const std::uint64_t expected =
-                byte >= '0' && byte <= '9' ? 0 : std::uint64_t{1} << place;
-            ASSERT_EQ(digitStops(block), expected) << byte << " at " << place;
-            ASSERT_EQ(digitStopsPortable(block), expected) << byte << " at " << place;
-        }
     }
 }
 

@@ -1,26 +1,36 @@
 #include "graph_input/utf8_check.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "common/bits.h"
 #include "common/utf8_decode.h"
+#include "graph_input/byte_classes.h"
 
 namespace loopfinder {
 
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-constexpr std::size_t kAsciiBlock = 16;
-
-// Number of bytes before the first one with its high bit set, in a word loaded from memory
-// that has such a byte.
-std::size_t asciiPrefixLength(std::uint64_t word) {
-    const std::uint64_t high = word & kHighBits;
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                               : std::countl_zero(high);
-    return static_cast<std::size_t>(bit) / 8;
+// Checks the sequences that start in the 64 bytes at `block`, of which `end` is at least 64 bytes
+// on; gives where the bytes after them start (past the block when the last one runs over its
+// end), or nothing when one is not UTF-8. Data files are nearly all ASCII, so a block is
+// classified once and only its bytes with the high bit set are visited.
+const unsigned char* checkBlock(const unsigned char* block, const unsigned char* end) {
+    std::uint64_t lead_candidates = classifyBlock(reinterpret_cast<const char*>(block)).non_ascii;
+    while (lead_candidates != 0) {
+        const unsigned char* const lead = block + lowestBitOffset(lead_candidates);
+        const std::size_t length = utf8SequenceLength(lead, static_cast<std::size_t>(end - lead));
+        if (length == 0) {
+            return nullptr;
+        }
+        // Its continuation bytes are no lead.
+        const auto after = static_cast<std::size_t>(lead - block) + length;
+        if (after >= 64) {
+            return block + after;
+        }
+        lead_candidates &= bitsFrom(static_cast<unsigned>(after));
+    }
+    return block + 64;
 }
 
 }  // namespace
@@ -28,21 +38,14 @@ std::size_t asciiPrefixLength(std::uint64_t word) {
 bool isValidUtf8(std::string_view text) {
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = at + text.size();
+    while (end - at >= 64) {
+        at = checkBlock(at, end);
+        if (at == nullptr) {
+            return false;
+        }
+    }
     while (at != end) {
-        // Data files are nearly all ASCII, so whole blocks are skipped while no byte in them
-        // has its high bit set; a block that has one is entered right at that byte.
-        if (static_cast<std::size_t>(end - at) >= kAsciiBlock) {
-            std::uint64_t first;
-            std::uint64_t second;
-            std::memcpy(&first, at, sizeof first);
-            std::memcpy(&second, at + sizeof first, sizeof second);
-            if (((first | second) & kHighBits) == 0) {
-                at += kAsciiBlock;
-                continue;
-            }
-            at += (first & kHighBits) != 0 ? asciiPrefixLength(first)
-                                           : sizeof first + asciiPrefixLength(second);
-        } else if (*at < 0x80) {
+        if (*at < 0x80) {
             ++at;
             continue;
         }

@@ -3,86 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <limits>
-#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "common/invariant.h"
+#include "common/uninitialized_allocator.h"
+#include "common/widenable_range.h"
+
 namespace loopfinder {
-
-// Leaves new elements of a trivial type unset, so that growing an array that is about to be
-// written does not clear its memory first.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <typename U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-
-    template <typename U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-
-// A read-only stretch of 64-bit values that are stored either in `Narrow` or in 64 bits. Reading
-// gives the 64-bit value whatever the storage.
-template <typename Narrow>
-class WidenableRange {
-  public:
-    WidenableRange() = default;
-    WidenableRange(const Narrow* narrow, const std::uint64_t* wide, std::size_t size)
-        : narrow_(narrow), wide_(wide), size_(size) {}
-
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::uint64_t operator[](std::size_t k) const {
-        return wide_ != nullptr ? wide_[k] : std::uint64_t{narrow_[k]};
-    }
-
-    struct iterator {
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::uint64_t;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = std::uint64_t;
-
-        // Self-contained, so that it outlives the range it came from.
-        const Narrow* narrow = nullptr;
-        const std::uint64_t* wide = nullptr;
-        std::size_t index = 0;
-
-        std::uint64_t operator*() const {
-            return wide != nullptr ? wide[index] : std::uint64_t{narrow[index]};
-        }
-        iterator& operator++() {
-            ++index;
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++index;
-            return before;
-        }
-        friend bool operator==(const iterator&, const iterator&) = default;
-    };
-    iterator begin() const { return {narrow_, wide_, 0}; }
-    iterator end() const { return {narrow_, wide_, size_}; }
-
-  private:
-    const Narrow* narrow_ = nullptr;
-    const std::uint64_t* wide_ = nullptr;  // set when the values are stored in 64 bits
-    std::size_t size_ = 0;
-};
 
 // A growing array of 64-bit values kept in `Narrow` while every value so far fits, which for
 // node ids and neighbour offsets halves the node list's memory. The first value that does not
@@ -91,6 +22,10 @@ template <typename Narrow>
 class WidenableArray {
   public:
     static constexpr std::uint64_t kNarrowMax = std::numeric_limits<Narrow>::max();
+    // append() checks a whole run of values with one OR of them all, which is at most the
+    // narrow maximum exactly when each value is, because that maximum is all ones.
+    static_assert(std::is_unsigned_v<Narrow> && (kNarrowMax & (kNarrowMax + 1)) == 0,
+                  "the narrow maximum must be all ones");
 
     std::size_t size() const { return is_wide_ ? wide_.size() : narrow_.size(); }
     bool empty() const { return size() == 0; }
@@ -107,6 +42,7 @@ class WidenableArray {
         return is_wide_ ? wide_[k] : std::uint64_t{narrow_[k]};
     }
     WidenableRange<Narrow> range(std::size_t from, std::size_t to) const {
+        LOOPFINDER_ASSERT(from <= to && to <= size());
         return is_wide_ ? WidenableRange<Narrow>(nullptr, wide_.data() + from, to - from)
                         : WidenableRange<Narrow>(narrow_.data() + from, nullptr, to - from);
     }

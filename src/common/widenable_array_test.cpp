@@ -1,4 +1,4 @@
-#include "common/id_array.h"
+#include "common/widenable_array.h"
 
 #include <gtest/gtest.h>
 
