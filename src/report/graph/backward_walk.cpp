@@ -5,6 +5,7 @@
 #include "common/decimal_text.h"
 #include "report/graph/node_captions.h"
 #include "report/layout/report_lines.h"
+#include "report/raster/canvas_pixels.h"
 #include "report/raster/shape_culling.h"
 #include "report/raster/shape_spans.h"
 
@@ -43,7 +44,7 @@ constexpr int kRecentPlaceBits = 9;
         open.pixels.clear();
         return true;
     }
-    paintUnderAgain(walk.canvas, coverage, dx, dy, color, open);
+    paintUnderKeepingOpen(walk.canvas, coverage, dx, dy, color, open);
     walk.open_pixels_gathered += open.pixels.size();
     return open.pixels.empty();
 }
@@ -57,7 +58,7 @@ inline bool shapeUnderAgain(BackwardWalk& walk, const Coverage& coverage, std::i
         return shapeUnderFirst(walk, coverage, dx, dy, color, open);
     }
     if (!open.pixels.empty()) {
-        paintOpenPixels(walk.canvas, color, open);
+        repaintOpenPixels(walk.canvas, color, 1, open);
     }
     return open.pixels.empty();
 }
@@ -183,7 +184,12 @@ void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Col
     const std::uint64_t key = (pixelKey(a) << 32) | pixelKey(b);
     LoopEdgeCache& cache = walk.tools.loop_edges;
     if (const auto found = cache.edges_by_ends.find(key); found != cache.edges_by_ends.end()) {
-        paintUnderAgain(walk.canvas, found->second.coverage, 0, 0, color, found->second.open);
+        OpenPixels& open = found->second.open;
+        if (open.known) {
+            repaintOpenPixels(walk.canvas, color, 1, open);
+        } else {
+            paintUnderKeepingOpen(walk.canvas, found->second.coverage, 0, 0, color, open);
+        }
         return;
     }
     Coverage& stroke = walk.tools.scratch;
@@ -251,9 +257,11 @@ void layOutPlainCaption(BackwardWalk& walk, NodeId id, std::uint32_t place, Pixe
         // Every digit laid out left a pen, so the shared ones left theirs.
         last.pens.resize(shared);
         const DigitGlyphs& table = *walk.caption_digits;
-        const float pen = shared == 0 ? static_cast<float>(pixel.x - 10) : last.pens.back();
-        continueDigits(table, digits, shared, pen, pixel.y - 10 - table.headroom, kPictureWidth,
-                       last.glyphs, &last.pens);
+        GlyphLine line = captionLine(table.square, pixel);
+        if (shared > 0) {
+            line.pen = last.pens.back();
+        }
+        continueDigits(table, digits, shared, line, last.glyphs, &last.pens);
     }
     for (std::size_t k = last.open.size(); k < last.glyphs.size(); ++k) {
         const PlacedGlyph& glyph = last.glyphs[k];
@@ -264,17 +272,12 @@ void layOutPlainCaption(BackwardWalk& walk, NodeId id, std::uint32_t place, Pixe
 // Moves the open pixels of the disc at `place` that no caption there can reach to its clear
 // pixels: those left of the captions' anchor, or above or below their glyph squares.
 void setClearDiscPixels(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel) {
-    const DigitGlyphs& table = *walk.caption_digits;
-    const std::int64_t left = pixel.x - 10;
-    const std::int64_t top = pixel.y - 10 - table.headroom;
-    const std::int64_t bottom = top + static_cast<std::int64_t>(table.square);
     std::vector<std::uint32_t>& open = walk.disc_open_pixels[place].pixels;
     OpenPixels& clear = walk.disc_clear_pixels[place];
     clear.known = true;
     const auto reached = [&](std::uint32_t entry) {
-        const std::int64_t row = openPixelRow(entry);
-        const std::int64_t column = openPixelColumn(entry);
-        return column >= left && row >= top && row < bottom;
+        return captionMayReach(walk.caption_geometry, pixel, openPixelRow(entry),
+                               openPixelColumn(entry));
     };
     const auto split = std::partition(open.begin(), open.end(), reached);
     clear.pixels.assign(split, open.end());
@@ -288,7 +291,7 @@ bool plainDiscUnder(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel, C
     const bool first = !reached.known;
     bool hidden = shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, color, reached);
     if (first) {
-        if (walk.captions_grow_rightwards) {
+        if (walk.caption_geometry.grows_rightwards) {
             setClearDiscPixels(walk, place, pixel);
         }
         return hidden;
@@ -307,21 +310,14 @@ bool plainDiscUnder(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel, C
 
 void useCaptionDigits(BackwardWalk& walk, const DigitGlyphs& digits) {
     walk.caption_digits = digits;
-    float least = digits.advance[0];
-    for (std::size_t previous = 0; previous < 10; ++previous) {
-        for (std::size_t next = 0; next < 10; ++next) {
-            least =
-                std::min(least, digits.advance[previous] + digits.kerning[previous * 10 + next]);
-        }
-    }
-    walk.captions_grow_rightwards = least >= 0.0f;
+    walk.caption_geometry = captionGeometry(digits);
 }
 
 void finishMarkers(BackwardWalk& walk) {
     BackwardWalk::PendingDisc& pending = walk.pending_disc;
     if (pending.layers > 0) {
-        paintUnderRepeatedly(walk.canvas, pending.color, pending.layers,
-                             walk.disc_clear_pixels[pending.place]);
+        repaintOpenPixels(walk.canvas, pending.color, pending.layers,
+                          walk.disc_clear_pixels[pending.place]);
     }
     pending = {};
 }

@@ -9,6 +9,7 @@
 
 #include "common/graph_types.h"
 #include "report/graph/graph_drawing.h"
+#include "report/graph/node_captions.h"
 #include "report/graph/shape_places.h"
 #include "report/layout/node_layout.h"
 #include "report/raster/color.h"
@@ -78,9 +79,8 @@ struct BackwardWalk {
         Color color;
     };
     PendingDisc pending_disc;
-    // Whether captions from caption_digits start at their anchor and only grow rightwards, which
-    // is what makes a disc's pixels left of the anchor clear of them.
-    bool captions_grow_rightwards = false;
+    // Where captions from caption_digits can reach.
+    CaptionGeometry caption_geometry;
     std::size_t edges_painted = 0;
 };
 

@@ -101,9 +101,10 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
 // shapes still to be painted and the background that composeOnto puts under everything.
 void narrowWhatComesBelow(FrontToBackCanvas& canvas, Color low, Color high);
 
-// Paints the spans, shifted by (dx, dy), under what the canvas already holds.
-void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color);
+// Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
+// into their tiles, and the tiles that became final into their blocks.
+void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
+                    std::uint64_t mask);
 
 // Puts `background` under everything and writes the rounded result into the top rows of band.
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);

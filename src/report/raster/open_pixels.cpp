@@ -88,12 +88,13 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
     }
 }
 
-// Paints `layers` coats of `color` at each of `pixels` (kept as OpenPixels keeps them), one
-// after the other, each at the pixel's coverage; drops the pixels that are or become opaque.
+}  // namespace
+
 // A shape's pixels are distinct, so their order does not matter and one that turned opaque can
 // be swapped out.
-void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-                     std::vector<std::uint32_t>& pixels) {
+void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
+                       OpenPixels& open) {
+    std::vector<std::uint32_t>& pixels = open.pixels;
     const std::array<float, 256>& opacity_of = opacityTable();
     const float red = color.red;
     const float green = color.green;
@@ -132,30 +133,18 @@ void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_
     }
 }
 
-}  // namespace
-
-void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                     std::int64_t dy, const Color& color, OpenPixels& open) {
+void paintUnderKeepingOpen(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                           std::int64_t dy, const Color& color, OpenPixels& open) {
     const std::array<float, 256>& opacity_of = opacityTable();
-    std::vector<std::uint32_t>& pixels = open.pixels;
-    if (!open.known) {
-        open.known = true;
-        pixels.clear();
-        if (!coverage.grid.covered.empty()) {
-            paintGridUnder(canvas, coverage.grid, dx, dy, color, opacity_of, pixels);
-            return;
-        }
-        for (const CoverageRow& shape_row : coverage.rows) {
-            paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, &pixels);
-        }
+    open.known = true;
+    open.pixels.clear();
+    if (!coverage.grid.covered.empty()) {
+        paintGridUnder(canvas, coverage.grid, dx, dy, color, opacity_of, open.pixels);
         return;
     }
-    paintOpenPixels(canvas, color, 1, pixels);
-}
-
-void paintUnderRepeatedly(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-                          OpenPixels& open) {
-    paintOpenPixels(canvas, color, layers, open.pixels);
+    for (const CoverageRow& shape_row : coverage.rows) {
+        paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, &open.pixels);
+    }
 }
 
 }  // namespace loopfinder
