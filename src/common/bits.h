@@ -1,0 +1,65 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "common/invariant.h"
+
+// Small tools for 64-bit words used as sets of positions: bit k stands for position k.
+
+namespace loopfinder {
+
+// Number of set bits, as one instruction where the target has one. Elsewhere std::popcount
+// becomes a call into the compiler's support library (__popcountdi2), which costs more than
+// these few operations.
+inline int countBits(std::uint64_t bits) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((bits * 0x0101010101010101) >> 56);
+#endif
+}
+
+// The positions from `from` on: bits [from, 64). `from` is below 64.
+constexpr std::uint64_t bitsFrom(unsigned from) {
+    LOOPFINDER_ASSERT(from < 64);
+    return ~std::uint64_t{0} << from;
+}
+
+// The positions before `to`: bits [0, to). `to` is at most 64.
+constexpr std::uint64_t bitsBefore(unsigned to) {
+    LOOPFINDER_ASSERT(to <= 64);
+    return to == 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << to);
+}
+
+// The positions [from, to). `from` is at most `to`, `to` at most 64.
+constexpr std::uint64_t bitRange(unsigned from, unsigned to) {
+    LOOPFINDER_ASSERT(from <= to);
+    return from == 64 ? 0 : bitsFrom(from) & bitsBefore(to);
+}
+
+// The lowest set position of `bits`, which must not be empty.
+inline int lowestBit(std::uint64_t bits) {
+    LOOPFINDER_ASSERT(bits != 0);
+    return std::countr_zero(bits);
+}
+
+// Removes the lowest set position of `bits`, which must not be empty, and returns it.
+inline int popLowestBit(std::uint64_t& bits) {
+    const int position = lowestBit(bits);
+    bits &= bits - 1;
+    return position;
+}
+
+// Calls `visit(position)` for each set position of `bits`, lowest first.
+template <typename Visit>
+inline void forEachBit(std::uint64_t bits, Visit&& visit) {
+    while (bits != 0) {
+        visit(popLowestBit(bits));
+    }
+}
+
+}  // namespace loopfinder
