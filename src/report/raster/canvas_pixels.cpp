@@ -1,29 +1,13 @@
 #include "report/raster/canvas_pixels.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "common/bits.h"
 #include "report/raster/open_pixels.h"
 
 namespace loopfinder {
 
 namespace {
-
-// Calls visit(word, mask) for each 64-column word that row bits [begin, end) touch, with the
-// mask of the columns of the range within that word.
-template <typename Visit>
-inline void forEachWord(std::int64_t begin, std::int64_t end, Visit&& visit) {
-    while (begin < end) {
-        const std::int64_t bit = begin & 63;
-        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
-        const std::uint64_t mask =
-            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
-        if (!visit(begin >> 6, mask)) {
-            return;
-        }
-        begin += count;
-    }
-}
 
 // Whether every pixel of row bits [begin, end) is already opaque.
 bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
@@ -31,7 +15,7 @@ bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t e
 }
 
 void markOpaque(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t begin, std::int64_t end) {
-    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+    forEachWordOfRange(begin, end, [&](std::int64_t word, std::uint64_t mask) {
         markOpaqueBits(canvas, row, word, mask);
         return true;
     });
@@ -42,10 +26,8 @@ void markOpaque(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t begin,
 template <typename Visit>
 inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end,
                               Visit&& visit) {
-    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        for (std::uint64_t open = mask & ~row_bits[word]; open != 0; open &= open - 1) {
-            visit((word << 6) + std::countr_zero(open));
-        }
+    forEachWordOfRange(begin, end, [&](std::int64_t word, std::uint64_t mask) {
+        forEachBit(mask & ~row_bits[word], [&](int bit) { visit((word << 6) + bit); });
         return true;
     });
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -41,9 +40,9 @@ void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t wo
         canvas.opaque_in_tile.data() + tile_row * canvas.tile_columns + word * (64 / kTileSize);
     std::uint64_t* final_bits = canvas.final_tiles.data() + tile_row * canvas.tile_words_per_row;
     while (fresh != 0) {
-        const int lane = std::countr_zero(fresh) / static_cast<int>(kTileSize);
+        const int lane = lowestBit(fresh) / static_cast<int>(kTileSize);
         const std::uint64_t lane_mask = std::uint64_t{0xFF} << (lane * kTileSize);
-        counts[lane] = static_cast<std::uint8_t>(counts[lane] + std::popcount(fresh & lane_mask));
+        counts[lane] = static_cast<std::uint8_t>(counts[lane] + countBits(fresh & lane_mask));
         if (counts[lane] == kTileSize * kTileSize) {
             const std::size_t tile = static_cast<std::size_t>(word) * (64 / kTileSize) + lane;
             final_bits[tile >> 6] |= std::uint64_t{1} << (tile & 63);

@@ -1,8 +1,8 @@
 #include "report/raster/open_pixels.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "common/bits.h"
 #include "report/raster/canvas_pixels.h"
 
 namespace loopfinder {
@@ -54,9 +54,9 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
             canvas.pixels.data() + static_cast<std::size_t>(row) * canvas.width;
         const std::uint8_t* levels = grid.levels.data() + index * 64;
         std::uint64_t full = 0;
-        for (std::uint64_t todo = grid.covered[index] & ~opaqueRun(canvas, row, first); todo != 0;
-             todo &= todo - 1) {
-            const int bit = std::countr_zero(todo);
+        for (std::uint64_t todo = grid.covered[index] & ~opaqueRun(canvas, row, first);
+             todo != 0;) {
+            const int bit = popLowestBit(todo);
             const std::int64_t column = first + bit;
             FrontToBackCanvas::Pixel& pixel = row_pixels[column];
             const std::uint8_t level = levels[bit];
@@ -76,10 +76,8 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
         for (std::int64_t word = first >> 6; full != 0 && word <= (first + 63) >> 6; ++word) {
             const std::int64_t low = std::max<std::int64_t>(word * 64 - first, 0);
             const std::int64_t high = std::min<std::int64_t>(word * 64 + 64 - first, 64);
-            const std::uint64_t range =
-                (high - low == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (high - low)) - 1)
-                << low;
-            const std::uint64_t part = full & range;
+            const std::uint64_t part =
+                full & bitRange(static_cast<unsigned>(low), static_cast<unsigned>(high));
             if (part != 0) {
                 const std::int64_t shift = word * 64 - first;
                 markOpaqueBits(canvas, row, word, shift >= 0 ? part >> shift : part << -shift);
