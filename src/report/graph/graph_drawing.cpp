@@ -20,21 +20,10 @@ namespace loopfinder {
 // drawn), then backwards onto a front-to-back canvas, where whatever later shapes hide costs
 // nothing (see BackwardWalk).
 
-namespace {
-
-// The base colour and the background, channel by channel.
-constexpr Color kBaseAndBackgroundLow{std::min(kBaseColor.red, kBackgroundColor.red),
-                                      std::min(kBaseColor.green, kBackgroundColor.green),
-                                      std::min(kBaseColor.blue, kBackgroundColor.blue)};
-constexpr Color kBaseAndBackgroundHigh{std::max(kBaseColor.red, kBackgroundColor.red),
-                                       std::max(kBaseColor.green, kBackgroundColor.green),
-                                       std::max(kBaseColor.blue, kBackgroundColor.blue)};
-
-}  // namespace
-
 std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
     constexpr double kNodeRadius = 30.0;
-    DrawingTools tools{library, makeTextRenderer(library), {}, {}, {}};
+    DrawingTools tools{
+        .library = library, .text = makeTextRenderer(library), .disc = {}, .scratch = {}};
     if (!discSpans(library, kNodeRadius, tools.disc.spans)) {
         return std::nullopt;
     }
@@ -46,10 +35,6 @@ std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
 std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
                                        const NodeList& node_list, const NodePlaces& places,
                                        const LoopList& loops) {
-    // What was hidden belongs to an earlier picture.
-    for (auto& [key, edge] : tools.loop_edges.edges_by_ends) {
-        edge.open = OpenPixels{};
-    }
     std::optional<FirstFailure> failure = findFirstFailure(tools.text, node_list, places);
     BackwardWalk walk = makeBackwardWalk(tools, node_list, places, !loops.empty());
     if (!failure && !node_list.empty()) {
@@ -92,7 +77,7 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     }
     finishMarkers(walk);
     // Under the edges lie only more edges, in the base colour, and the background.
-    narrowWhatComesBelow(walk.canvas, kBaseAndBackgroundLow, kBaseAndBackgroundHigh);
+    narrowForEdges(walk, kBaseColor, kBackgroundColor);
     // Every edge lies within the circle about the places' centre that reaches the farthest
     // place, grown by half a stroke and a pixel for the rounding of its corners. Once the canvas
     // is final all over that circle, the edges still to come are all hidden: a graph of a
