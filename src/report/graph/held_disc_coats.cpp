@@ -28,17 +28,6 @@ void setClearPixels(HeldDiscCoats& coats, std::uint32_t place, PixelPoint pixel,
     open.erase(split, open.end());
 }
 
-bool holdCoat(HeldDiscCoats& coats, std::uint32_t place, Color color) {
-    LOOPFINDER_ASSERT(!holdsOthers(coats, place, color));
-    if (coats.clear[place].pixels.empty()) {
-        return false;
-    }
-    coats.place = place;
-    coats.color = color;
-    ++coats.layers;
-    return true;
-}
-
 void paintHeldCoats(HeldDiscCoats& coats, FrontToBackCanvas& canvas) {
     if (coats.layers > 0) {
         repaintOpenPixels(canvas, coats.color, coats.layers, coats.clear[coats.place]);

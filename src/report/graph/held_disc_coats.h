@@ -6,6 +6,7 @@
 
 #include "common/graph_types.h"
 #include "common/id_index.h"
+#include "common/invariant.h"
 #include "report/graph/node_captions.h"
 #include "report/raster/color.h"
 #include "report/raster/front_to_back_canvas.h"
@@ -43,7 +44,16 @@ inline bool holdsOthers(const HeldDiscCoats& coats, std::uint32_t place, Color c
 
 // Holds back one coat of `color` on the clear pixels of `place`, if it has any left open;
 // whether it did. Coats held elsewhere or in another colour must have been painted.
-bool holdCoat(HeldDiscCoats& coats, std::uint32_t place, Color color);
+inline bool holdCoat(HeldDiscCoats& coats, std::uint32_t place, Color color) {
+    LOOPFINDER_ASSERT(!holdsOthers(coats, place, color));
+    if (coats.clear[place].pixels.empty()) {
+        return false;
+    }
+    coats.place = place;
+    coats.color = color;
+    ++coats.layers;
+    return true;
+}
 
 // Paints the coats held back, if any, and holds none.
 void paintHeldCoats(HeldDiscCoats& coats, FrontToBackCanvas& canvas);

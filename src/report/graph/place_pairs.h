@@ -8,9 +8,10 @@
 
 namespace loopfinder {
 
-// The most pixel places a picture has: every place is a pixel that a point of the circle of
-// radius 300 rounds to, and the pixels within half a diagonal of that circle number about
-// 2,400. A pair of places is then a bit of at most 2 MB.
+// The most places a picture has: every place is the pixel that a point of the circle of
+// radius 300 (292.5 pixels once mapped onto the chart) rounds to, and those pixels form a ring
+// that steps one pixel across or down at a time, about 8 × 292.5 = 2,340 of them. A bit for
+// each pair of places then takes at most 2 MB.
 inline constexpr std::size_t kMostPlaces = 4096;
 
 // One bit for each ordered pair of places (a, b), all clear at first.

@@ -67,11 +67,8 @@ ShapeMemory makeShapeMemory(std::size_t most_places, std::size_t most_pixels) {
         .pixels_gathered = 0};
 }
 
-OpenPixels* rememberedOpenPixels(ShapeMemory& memory, const ShapePlace& key) {
-    ShapeMemory::Recent& recent = memory.recent[shapePlaceHash(key) >> (64 - kRecentPlaceBits)];
-    if (recent.open != nullptr && recent.key == key) {
-        return recent.open;
-    }
+OpenPixels* lookUpOpenPixels(ShapeMemory& memory, const ShapePlace& key,
+                             ShapeMemory::Recent& recent) {
     OpenPixels* open = findShapePlace(memory.places, key, memory.most_places);
     if (open == nullptr || memory.pixels_gathered >= memory.most_pixels) {
         // Past the bounds, only the places already painted are remembered.

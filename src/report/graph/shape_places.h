@@ -68,9 +68,19 @@ inline constexpr int kRecentPlaceBits = 9;
 
 ShapeMemory makeShapeMemory(std::size_t most_places, std::size_t most_pixels);
 
+// rememberedOpenPixels for a key that is not the recent place `recent`, which it then becomes.
+OpenPixels* lookUpOpenPixels(ShapeMemory& memory, const ShapePlace& key,
+                             ShapeMemory::Recent& recent);
+
 // The open pixels of `key`, new ones not yet known; none when they are new and the memory has
 // reached its bounds.
-OpenPixels* rememberedOpenPixels(ShapeMemory& memory, const ShapePlace& key);
+inline OpenPixels* rememberedOpenPixels(ShapeMemory& memory, const ShapePlace& key) {
+    ShapeMemory::Recent& recent = memory.recent[shapePlaceHash(key) >> (64 - kRecentPlaceBits)];
+    if (recent.open != nullptr && recent.key == key) {
+        return recent.open;
+    }
+    return lookUpOpenPixels(memory, key, recent);
+}
 
 // A shape's first painting at a place gave it `open`.
 inline void countGathered(ShapeMemory& memory, const OpenPixels& open) {
