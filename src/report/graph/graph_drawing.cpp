@@ -18,7 +18,7 @@ namespace loopfinder {
 // ones. A loop-rich graph redraws the same markers thousands of times, so the passes are
 // walked twice: forwards, to find the first caption that cannot be drawn (nothing after it is
 // drawn), then backwards onto a front-to-back canvas, where whatever later shapes hide costs
-// nothing (see BackwardWalk).
+// nothing (backward_walk.h).
 
 std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
     constexpr double kNodeRadius = 30.0;
