@@ -175,14 +175,12 @@ struct TextScale {
     std::uint64_t size_key = 0;
 };
 
-// The glyph rendered at the text size, from the cache when it holds it.
+// The glyph rendered at the text size, from the cache when it holds it; for a glyph that is not
+// among the ASCII characters kept at hand.
 std::variant<const RenderedGlyph*, DrawError> renderedGlyph(TextRenderer& renderer, FT_UInt glyph,
                                                             char32_t character,
                                                             const TextScale& scale) {
     const bool ascii = character < 128;
-    if (ascii && renderer.ascii_rendered[character] != nullptr) {
-        return renderer.ascii_rendered[character];
-    }
     auto found = renderer.glyphs.find(scale.size_key | glyph);
     if (found == renderer.glyphs.end()) {
         std::variant<RenderedGlyph, DrawError> rendered =
@@ -281,13 +279,17 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
         if (!glyphSquareStarts(line, left_edge)) {
             break;
         }
-        std::variant<const RenderedGlyph*, DrawError> rendered =
-            renderedGlyph(renderer, glyph, character, scale);
-        if (auto* error = std::get_if<DrawError>(&rendered)) {
-            return std::move(*error);
+        const RenderedGlyph* cached =
+            character < 128 ? renderer.ascii_rendered[character] : nullptr;
+        if (cached == nullptr) {
+            std::variant<const RenderedGlyph*, DrawError> rendered =
+                renderedGlyph(renderer, glyph, character, scale);
+            if (auto* error = std::get_if<DrawError>(&rendered)) {
+                return std::move(*error);
+            }
+            cached = std::get<const RenderedGlyph*>(rendered);
         }
-        const RenderedGlyph& cached = *std::get<const RenderedGlyph*>(rendered);
-        placeGlyph(line, left_edge, cached.coverage, cached.advance, out);
+        placeGlyph(line, left_edge, cached->coverage, cached->advance, out);
         previous = glyph;
         previous_character = character;
     }
