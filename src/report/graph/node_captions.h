@@ -38,8 +38,9 @@ CaptionGeometry captionGeometry(const DigitGlyphs& digits);
 // rightwards: only in the rows of its glyph squares, from its anchor's column on.
 inline bool captionMayReach(const CaptionGeometry& geometry, PixelPoint pixel, std::int64_t row,
                             std::int64_t column) {
-    return column >= pixel.x - kCaptionOffset && row >= captionLine(geometry.square, pixel).top &&
-           row < captionLine(geometry.square, pixel).top + geometry.square.side;
+    const GlyphLine line = captionLine(geometry.square, pixel);
+    return column >= static_cast<std::int64_t>(line.pen) && row >= line.top &&
+           row < line.top + line.side;
 }
 
 // Lays out the caption of the node marker at `pixel`: its id in decimal.
