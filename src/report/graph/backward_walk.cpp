@@ -20,7 +20,7 @@ constexpr PixelBox kGraphClip{0, 0, static_cast<std::int32_t>(kPictureWidth),
 constexpr std::size_t kRememberedPlaces = 100000;
 constexpr std::size_t kRememberedPixels = std::size_t{4} << 20;
 // The shape that keys a loop's stroke in the shape memory, with the places of its ends.
-const Coverage kLoopStroke;
+const Coverage kLoopStroke{};
 
 // Node pixels lie inside the graph area, so 16 bits per coordinate keep keys unique.
 std::uint64_t pixelKey(PixelPoint pixel) {
