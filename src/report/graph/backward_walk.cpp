@@ -147,12 +147,10 @@ void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Col
     }
     const PixelPoint a = walk.places.place_pixels[from];
     const PixelPoint b = walk.places.place_pixels[to];
-    if (!pairSet(walk.loop_edges_met, from, to)) {
-        setPair(walk.loop_edges_met, from, to);
-        paintUnder(walk.canvas, strokeOf(walk, a, b, kLoopEdgeWidth), 0, 0, color);
-        return;
-    }
-    OpenPixels* open = rememberedOpenPixels(walk.shapes, {&kLoopStroke, from, to});
+    // A stroke met for the first time is painted without memory.
+    const bool met = pairSet(walk.loop_edges_met, from, to);
+    setPair(walk.loop_edges_met, from, to);
+    OpenPixels* open = met ? rememberedOpenPixels(walk.shapes, {&kLoopStroke, from, to}) : nullptr;
     if (open == nullptr) {
         paintUnder(walk.canvas, strokeOf(walk, a, b, kLoopEdgeWidth), 0, 0, color);
     } else if (!open->known) {
