@@ -1,6 +1,5 @@
 #include "support/text_painting.h"
 
-#include <cmath>
 #include <vector>
 
 namespace loopfinder {
@@ -10,9 +9,10 @@ std::optional<DrawError> drawText(TextRenderer& renderer, CanvasBand& band, std:
                                   Color color) {
     // A text none of whose rows lies in this band needs no glyph at all here, nor the face.
     if (textSizeUsable(size)) {
-        const std::int64_t top = glyphSquareTop(anchor_y, size);
+        const GlyphSquare square = glyphSquare(size);
+        const std::int64_t top = anchor_y - square.headroom;
         if (top >= band.first_row + std::int64_t{band.rows} ||
-            top + static_cast<std::int64_t>(std::floor(size)) <= band.first_row) {
+            top + square.side <= band.first_row) {
             return std::nullopt;
         }
     }

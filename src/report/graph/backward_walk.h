@@ -1,18 +1,36 @@
 #pragma once
 
+// The backward walk: the shapes of the graph area in reverse drawing order, each painted under
+// the ones already painted. What it finds hidden stays hidden, since the canvas only ever
+// becomes more opaque: a stroke between two places, or an id's marker, found hidden once is
+// skipped from then on without a look at the canvas.
+//
+// Its order, which its parts rest on and which its calls check (WalkPhase):
+//   1. the loop shapes, later loops first: each loop's markers, then its edges (markerUnder
+//      with in_loop, loopEdgeUnder);
+//   2. the plain markers, the last node record first (markerUnder without in_loop): the disc
+//      coats held back (HeldDiscCoats) are safe because no loop shape comes after them, and
+//      because no glyph of a plain caption reaches the disc pixels set apart;
+//   3. the held coats, painted (finishMarkers), before anything else comes below them;
+//   4. the narrowing of what may come below to the base colour and the background
+//      (narrowForEdges), which is right only once nothing but edges is left;
+//   5. the edges of the plain graph (edgeUnder).
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "common/graph_types.h"
 #include "report/graph/graph_drawing.h"
+#include "report/graph/held_disc_coats.h"
+#include "report/graph/node_captions.h"
+#include "report/graph/place_pairs.h"
+#include "report/graph/plain_caption.h"
 #include "report/graph/shape_places.h"
 #include "report/layout/node_layout.h"
 #include "report/raster/color.h"
-#include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
 #include "report/raster/open_pixels.h"
 #include "report/text/text_draw.h"
@@ -21,66 +39,37 @@ namespace loopfinder {
 
 inline constexpr std::uint32_t kEdgeWidth = 4;
 
-// The backward walk: shapes in reverse drawing order, each under the ones already painted.
-// What it finds hidden stays hidden, since the canvas only ever becomes more opaque: a stroke
-// between two places, or an id's marker, found hidden once is skipped from then on without a
-// look at the canvas.
+enum class WalkPhase : std::uint8_t { kLoops, kPlainMarkers, kCoatsPainted, kEdges };
+
 struct BackwardWalk {
     DrawingTools& tools;
     const NodeList& node_list;
     const NodePlaces& places;
     FrontToBackCanvas canvas;
-    std::vector<PlacedGlyph> placed;
-    // The digit glyphs of the captions, when every caption draws without a failure.
+    WalkPhase phase = WalkPhase::kLoops;
+    // The digit glyphs of the captions, when every caption draws without a failure, and where
+    // the captions laid out from them reach.
     std::optional<DigitGlyphs> caption_digits;
-    // The caption painted last outside the loops, laid out from caption_digits: the markers at
-    // one place come one after the other and their ids mostly share all but the last digits,
-    // so the next caption there lays out and looks up only the digits after those it shares.
-    struct LastCaption {
-        std::uint32_t place = kNoIndex;
-        NodeId id = 0;
-        std::string digits;
-        std::vector<float> pens;          // by digit: where it leaves the pen
-        std::vector<PlacedGlyph> glyphs;  // one for each digit, up to a cut at the edge
-        std::vector<OpenPixels*> open;    // by glyph; null when not remembered
-    };
-    LastCaption last_caption;
-    // Captions of the ids that loops redraw (one id, one place), by id number.
+    CaptionGeometry caption_geometry;
+    // The plain caption painted last, and the open pixels of each of its glyphs (null when not
+    // remembered).
+    PlainCaption plain_caption;
+    std::vector<OpenPixels*> plain_caption_open;
+    // Any other caption, laid out afresh; and by id number, those of the ids that loops redraw
+    // (one id, one place), laid out once.
+    std::vector<PlacedGlyph> placed;
     std::vector<std::vector<PlacedGlyph>> loop_captions;
     std::vector<std::uint8_t> loop_caption_known;
     // By id number: every shape of the id's marker is hidden, whatever its colour.
     std::vector<std::uint8_t> marker_hidden;
-    // By pair of places: the stroke between them is hidden; one set of bits for each width.
-    std::vector<std::uint64_t> hidden_edges;
-    std::vector<std::uint64_t> hidden_loop_edges;
-    // Which pixels may still show, for each disc and glyph at each place it has been painted:
-    // nodes share pixels and loops redraw markers, so the same shape lands on the same place
-    // over and over.
-    ShapePlaces open_pixels;
-    // The places met last, by hash, to spare most look-ups in the map.
-    struct RecentPlace {
-        ShapePlace key{nullptr, 0, 0};
-        OpenPixels* open = nullptr;
-    };
-    std::vector<RecentPlace> recent_places;
-    // How many open pixels the shapes above were given when first painted, which bounds what
-    // they hold.
-    std::size_t open_pixels_gathered = 0;
-    // The same for the node disc, by place. Outside the loops, a disc's open pixels that no
-    // caption at its place can reach are kept apart, in disc_clear_pixels: while the markers
-    // at one place come one after the other, nothing but their discs lands on those pixels,
-    // so their coats are counted in pending_disc and painted at once when the walk moves on.
-    std::vector<OpenPixels> disc_open_pixels;
-    std::vector<OpenPixels> disc_clear_pixels;
-    struct PendingDisc {
-        std::uint32_t place = kNoIndex;
-        std::uint32_t layers = 0;
-        Color color;
-    };
-    PendingDisc pending_disc;
-    // Whether captions from caption_digits start at their anchor and only grow rightwards, which
-    // is what makes a disc's pixels left of the anchor clear of them.
-    bool captions_grow_rightwards = false;
+    // By pair of places, the smaller first: the stroke between them is hidden; for each width.
+    PlacePairs hidden_edges;
+    PlacePairs hidden_loop_edges;
+    // By pair of places, from and to: a loop has drawn the stroke once. Its open pixels are
+    // remembered from its second painting on: a stroke met once is mostly a loop's closing edge.
+    PlacePairs loop_edges_met;
+    ShapeMemory shapes;
+    HeldDiscCoats discs;
     std::size_t edges_painted = 0;
 };
 
@@ -91,14 +80,6 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
 // Sets the digit glyphs that plain captions are laid out from.
 void useCaptionDigits(BackwardWalk& walk, const DigitGlyphs& digits);
 
-// Paints the disc coats held back; to be called after the last marker outside the loops.
-void finishMarkers(BackwardWalk& walk);
-
-// An edge of the plain graph between places a and b. Edges all share one colour and come
-// before everything else, so their order among themselves does not matter; each is drawn from
-// its end with the smaller pixel key, so that both directions give the same stroke.
-void edgeUnder(BackwardWalk& walk, std::uint32_t a, std::uint32_t b);
-
 // A loop's edge from place `from` to place `to`.
 void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Color color);
 
@@ -107,5 +88,16 @@ void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Col
 // colour, so once all of them are hidden the id's markers cost nothing more.
 void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
                  std::size_t glyph_limit = std::numeric_limits<std::size_t>::max());
+
+// Paints the disc coats held back; to be called after the last marker outside the loops.
+void finishMarkers(BackwardWalk& walk);
+
+// From now on only the plain graph's edges, in `edge_color`, and the background come below.
+void narrowForEdges(BackwardWalk& walk, Color edge_color, Color background);
+
+// An edge of the plain graph between places a and b. Edges all share one colour, so their
+// order among themselves does not matter; each is drawn from its end with the smaller pixel
+// key, so that both directions give the same stroke.
+void edgeUnder(BackwardWalk& walk, std::uint32_t a, std::uint32_t b);
 
 }  // namespace loopfinder

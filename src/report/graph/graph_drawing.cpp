@@ -18,23 +18,12 @@ namespace loopfinder {
 // ones. A loop-rich graph redraws the same markers thousands of times, so the passes are
 // walked twice: forwards, to find the first caption that cannot be drawn (nothing after it is
 // drawn), then backwards onto a front-to-back canvas, where whatever later shapes hide costs
-// nothing (see BackwardWalk).
-
-namespace {
-
-// The base colour and the background, channel by channel.
-constexpr Color kBaseAndBackgroundLow{std::min(kBaseColor.red, kBackgroundColor.red),
-                                      std::min(kBaseColor.green, kBackgroundColor.green),
-                                      std::min(kBaseColor.blue, kBackgroundColor.blue)};
-constexpr Color kBaseAndBackgroundHigh{std::max(kBaseColor.red, kBackgroundColor.red),
-                                       std::max(kBaseColor.green, kBackgroundColor.green),
-                                       std::max(kBaseColor.blue, kBackgroundColor.blue)};
-
-}  // namespace
+// nothing (backward_walk.h).
 
 std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
     constexpr double kNodeRadius = 30.0;
-    DrawingTools tools{library, makeTextRenderer(library), {}, {}, {}};
+    DrawingTools tools{
+        .library = library, .text = makeTextRenderer(library), .disc = {}, .scratch = {}};
     if (!discSpans(library, kNodeRadius, tools.disc.spans)) {
         return std::nullopt;
     }
@@ -43,29 +32,13 @@ std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
     return tools;
 }
 
-std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
-                                       const NodeList& node_list, const NodePlaces& places,
-                                       const LoopList& loops) {
-    // What was hidden belongs to an earlier picture.
-    for (auto& [key, edge] : tools.loop_edges.edges_by_ends) {
-        edge.open = OpenPixels{};
-    }
-    std::optional<FirstFailure> failure = findFirstFailure(tools.text, node_list, places);
-    BackwardWalk walk = makeBackwardWalk(tools, node_list, places, !loops.empty());
-    if (!failure && !node_list.empty()) {
-        if (const std::optional<DigitGlyphs> digits = makeCaptionDigits(tools.text)) {
-            useCaptionDigits(walk, *digits);
-        }
-    }
-    LoopRecords loop_records;
-    if (!loops.empty()) {
-        loop_records = makeLoopRecords(places);
-    }
+namespace {
 
-    // A failure falls among the first markers, so nothing of the loops is drawn then.
+// Each loop's markers, then its edges, in the loop colour, the last loop first.
+void loopsUnder(BackwardWalk& walk, const NodePlaces& places, const LoopList& loops) {
+    LoopRecords loop_records = makeLoopRecords(places);
     std::vector<std::uint32_t> records;
-    const auto place_of = [&](NodeId id) { return findPlace(places, id); };
-    for (std::size_t loop_index = failure ? 0 : loops.size(); loop_index-- > 0;) {
+    for (std::size_t loop_index = loops.size(); loop_index-- > 0;) {
         const Color color = get_color(static_cast<std::uint32_t>(loops.size() - 1),
                                       static_cast<std::uint32_t>(loop_index));
         takeLoopRecords(loop_records, places, loops[loop_index], walk.marker_hidden, records);
@@ -73,26 +46,19 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
             markerUnder(walk, records[k], color, true);
         }
         const Loop& path_list = loops[loop_index];
-        std::uint32_t to = place_of(path_list[path_list.size() - 1]);
+        std::uint32_t to = findPlace(places, path_list[path_list.size() - 1]);
         for (std::size_t k = path_list.size() - 1; k-- > 0;) {
-            const std::uint32_t from = place_of(path_list[k]);
+            const std::uint32_t from = findPlace(places, path_list[k]);
             if (from != kNoIndex && to != kNoIndex) {
                 loopEdgeUnder(walk, from, to, color);
             }
             to = from;
         }
     }
-    // The first markers are the node records in list order; with a failure, those up to the
-    // failing one, its caption cut at the failing glyph.
-    const std::size_t markers = failure ? failure->marker + 1 : node_list.size();
-    for (std::size_t i = markers; i-- > 0;) {
-        const bool failing = failure && i == failure->marker;
-        markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false,
-                    failing ? failure->glyphs : std::numeric_limits<std::size_t>::max());
-    }
-    finishMarkers(walk);
-    // Under the edges lie only more edges, in the base colour, and the background.
-    narrowWhatComesBelow(walk.canvas, kBaseAndBackgroundLow, kBaseAndBackgroundHigh);
+}
+
+// The plain graph's edges, node record by node record.
+void edgesUnder(BackwardWalk& walk, const NodeList& node_list, const NodePlaces& places) {
     // Every edge lies within the circle about the places' centre that reaches the farthest
     // place, grown by half a stroke and a pixel for the rounding of its corners. Once the canvas
     // is final all over that circle, the edges still to come are all hidden: a graph of a
@@ -110,13 +76,42 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
         }
         const std::uint32_t from = recordPlace(places, record++);
         for (const NodeId neighbor_id : node.neighbors) {
-            const std::uint32_t to = place_of(neighbor_id);
+            const std::uint32_t to = findPlace(places, neighbor_id);
             if (to != kNoIndex) {
                 edgeUnder(walk, from, to);
             }
         }
     }
+}
 
+}  // namespace
+
+std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
+                                       const NodeList& node_list, const NodePlaces& places,
+                                       const LoopList& loops) {
+    std::optional<FirstFailure> failure = findFirstFailure(tools.text, node_list, places);
+    BackwardWalk walk = makeBackwardWalk(tools, node_list, places, !loops.empty());
+    if (!failure && !node_list.empty()) {
+        if (const std::optional<DigitGlyphs> digits = makeCaptionDigits(tools.text)) {
+            useCaptionDigits(walk, *digits);
+        }
+    }
+    // A failure falls among the first markers, so nothing of the loops is drawn then.
+    if (!failure && !loops.empty()) {
+        loopsUnder(walk, places, loops);
+    }
+    // The first markers are the node records in list order; with a failure, those up to the
+    // failing one, its caption cut at the failing glyph.
+    const std::size_t markers = failure ? failure->marker + 1 : node_list.size();
+    for (std::size_t i = markers; i-- > 0;) {
+        const bool failing = failure && i == failure->marker;
+        markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false,
+                    failing ? failure->glyphs : std::numeric_limits<std::size_t>::max());
+    }
+    finishMarkers(walk);
+    // Under the edges lie only more edges, in the base colour, and the background.
+    narrowForEdges(walk, kBaseColor, kBackgroundColor);
+    edgesUnder(walk, node_list, places);
     composeOnto(walk.canvas, kBackgroundColor, band);
     if (failure) {
         return std::move(failure->error);

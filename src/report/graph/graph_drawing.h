@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/graph_types.h"
@@ -17,18 +15,6 @@
 
 namespace loopfinder {
 
-// Loop edges recur from loop to loop: the coverage of an edge met a second time is kept, up to
-// a bounded number of spans. An edge met once (typically a loop's closing edge) is not.
-struct LoopEdgeCache {
-    struct Edge {
-        Coverage coverage;
-        OpenPixels open;
-    };
-    std::unordered_map<std::uint64_t, Edge> edges_by_ends;
-    std::unordered_set<std::uint64_t> met_once;
-    std::size_t spans_held = 0;
-};
-
 // What every drawing call shares: FreeType, the face and its glyphs, the node disc's coverage
 // (the same for every node) and scratch space for strokes.
 struct DrawingTools {
@@ -36,7 +22,6 @@ struct DrawingTools {
     TextRenderer text;
     Coverage disc;
     Coverage scratch;
-    LoopEdgeCache loop_edges;
 };
 
 // Null tools when FreeType cannot rasterise the node disc.

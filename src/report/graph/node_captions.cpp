@@ -6,34 +6,38 @@
 #include <utility>
 
 #include "common/decimal_text.h"
-#include "report/layout/report_lines.h"
 
 namespace loopfinder {
-
-namespace {
-
-constexpr float kCaptionSize = 40.0f;
-
-}  // namespace
 
 std::optional<DrawError> layOutCaption(TextRenderer& text, NodeId id, PixelPoint pixel,
                                        std::vector<PlacedGlyph>& out) {
     char digits[kMaxDecimalDigits];
     const char* end = writeDecimal(digits, id);
-    return layOutText(text, std::string_view(digits, end), pixel.x - 10, pixel.y - 10, kCaptionSize,
-                      kPictureWidth, out);
+    return layOutText(text, std::string_view(digits, end), pixel.x - kCaptionOffset,
+                      pixel.y - kCaptionOffset, kCaptionSize, kPictureWidth, out);
 }
 
 void layOutCaption(const DigitGlyphs& glyphs, NodeId id, PixelPoint pixel,
                    std::vector<PlacedGlyph>& out) {
     char digits[kMaxDecimalDigits];
     const char* end = writeDecimal(digits, id);
-    layOutDigits(glyphs, std::string_view(digits, end), pixel.x - 10, pixel.y - 10, kPictureWidth,
-                 out);
+    continueDigits(glyphs, std::string_view(digits, end), 0, captionLine(glyphs.square, pixel),
+                   out);
 }
 
 std::optional<DigitGlyphs> makeCaptionDigits(TextRenderer& text) {
     return makeDigitGlyphs(text, kCaptionSize);
+}
+
+CaptionGeometry captionGeometry(const DigitGlyphs& digits) {
+    float least = digits.advance[0];
+    for (std::size_t previous = 0; previous < 10; ++previous) {
+        for (std::size_t next = 0; next < 10; ++next) {
+            least =
+                std::min(least, digits.advance[previous] + digits.kerning[previous * 10 + next]);
+        }
+    }
+    return CaptionGeometry{.square = digits.square, .grows_rightwards = least >= 0.0f};
 }
 
 std::optional<FirstFailure> findFirstFailure(TextRenderer& text, const NodeList& node_list,

@@ -58,4 +58,26 @@ OpenPixels* findShapePlace(ShapePlaces& places, const ShapePlace& key, std::size
     return &places.open.emplace_back();
 }
 
+ShapeMemory makeShapeMemory(std::size_t most_places, std::size_t most_pixels) {
+    return ShapeMemory{
+        .places = {},
+        .recent = std::vector<ShapeMemory::Recent>(std::size_t{1} << kRecentPlaceBits),
+        .most_places = most_places,
+        .most_pixels = most_pixels,
+        .pixels_gathered = 0};
+}
+
+OpenPixels* lookUpOpenPixels(ShapeMemory& memory, const ShapePlace& key,
+                             ShapeMemory::Recent& recent) {
+    OpenPixels* open = findShapePlace(memory.places, key, memory.most_places);
+    if (open == nullptr || memory.pixels_gathered >= memory.most_pixels) {
+        // Past the bounds, only the places already painted are remembered.
+        if (open == nullptr || !open->known) {
+            return nullptr;
+        }
+    }
+    recent = {key, open};
+    return recent.open;
+}
+
 }  // namespace loopfinder

@@ -1,7 +1,7 @@
 #pragma once
 
-// Pixel-level steps shared by the front-to-back canvas's two ways of painting: by the spans of
-// a shape and by the pixels a shape left open.
+// Painting a shape under the front-to-back canvas by its spans, and the pixel-level steps that
+// painting by the pixels a shape left open (open_pixels.h) shares with it.
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
-#include "report/raster/open_pixels.h"
 
 namespace loopfinder {
 
@@ -55,11 +54,6 @@ inline void coatFully(FrontToBackCanvas::Pixel& pixel, float red, float green, f
     pixel.transmittance = 0;
 }
 
-// Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
-// into their tiles.
-void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
-                    std::uint64_t mask);
-
 // The opacity of each coverage level, level / 255, divided in double and rounded once to float
 // (which for every level is also what 1 - (1 - level / 255) in double rounds to).
 const std::array<float, 256>& opacityTable();
@@ -71,5 +65,9 @@ void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
                    const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy, Color color,
                    const std::array<float, 256>& opacity_of,
                    std::vector<std::uint32_t>* still_open);
+
+// Paints the spans, shifted by (dx, dy), under what the canvas already holds.
+void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                std::int64_t dy, Color color);
 
 }  // namespace loopfinder

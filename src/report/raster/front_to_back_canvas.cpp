@@ -2,36 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <stdexcept>
-
-#include "report/raster/canvas_pixels.h"
 
 namespace loopfinder {
 
 namespace {
-
-// Calls visit(word, mask) for each 64-column word that row bits [begin, end) touch, with the
-// mask of the columns of the range within that word.
-template <typename Visit>
-inline void forEachWord(std::int64_t begin, std::int64_t end, Visit&& visit) {
-    while (begin < end) {
-        const std::int64_t bit = begin & 63;
-        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
-        const std::uint64_t mask =
-            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
-        if (!visit(begin >> 6, mask)) {
-            return;
-        }
-        begin += count;
-    }
-}
-
-// Whether every pixel of row bits [begin, end) is already opaque.
-bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
-    return allBitsSet(row_bits, begin, end);
-}
 
 void markTileFinal(FrontToBackCanvas& canvas, std::size_t tile_row, std::size_t tile) {
     const std::size_t block = tile / kTileSize;
@@ -41,26 +17,6 @@ void markTileFinal(FrontToBackCanvas& canvas, std::size_t tile_row, std::size_t 
         canvas.final_blocks[block_row * canvas.block_words_per_row + block / 64] |= std::uint64_t{1}
                                                                                     << (block % 64);
     }
-}
-
-void markOpaque(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t begin, std::int64_t end) {
-    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        markOpaqueBits(canvas, row, word, mask);
-        return true;
-    });
-}
-
-// Calls visit(column) for each column of [begin, end) whose pixel still lets light through;
-// opaque pixels are skipped a word at a time.
-template <typename Visit>
-inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end,
-                              Visit&& visit) {
-    forEachWord(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        for (std::uint64_t open = mask & ~row_bits[word]; open != 0; open &= open - 1) {
-            visit((word << 6) + std::countr_zero(open));
-        }
-        return true;
-    });
 }
 
 std::uint8_t toByte(float value) {
@@ -84,76 +40,15 @@ void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t wo
         canvas.opaque_in_tile.data() + tile_row * canvas.tile_columns + word * (64 / kTileSize);
     std::uint64_t* final_bits = canvas.final_tiles.data() + tile_row * canvas.tile_words_per_row;
     while (fresh != 0) {
-        const int lane = std::countr_zero(fresh) / static_cast<int>(kTileSize);
+        const int lane = lowestBit(fresh) / static_cast<int>(kTileSize);
         const std::uint64_t lane_mask = std::uint64_t{0xFF} << (lane * kTileSize);
-        counts[lane] = static_cast<std::uint8_t>(counts[lane] + std::popcount(fresh & lane_mask));
+        counts[lane] = static_cast<std::uint8_t>(counts[lane] + countBits(fresh & lane_mask));
         if (counts[lane] == kTileSize * kTileSize) {
             const std::size_t tile = static_cast<std::size_t>(word) * (64 / kTileSize) + lane;
             final_bits[tile >> 6] |= std::uint64_t{1} << (tile & 63);
             markTileFinal(canvas, tile_row, tile);
         }
         fresh &= ~lane_mask;
-    }
-}
-
-const std::array<float, 256>& opacityTable() {
-    static const std::array<float, 256> kTable = [] {
-        std::array<float, 256> table{};
-        for (std::size_t level = 0; level < 256; ++level) {
-            table[level] = static_cast<float>(static_cast<double>(level) / 255.0);
-        }
-        return table;
-    }();
-    return kTable;
-}
-
-void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
-                   const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy, Color color,
-                   const std::array<float, 256>& opacity_of,
-                   std::vector<std::uint32_t>* still_open) {
-    const std::int64_t width = canvas.width;
-    const std::int64_t row = shape_row.y + dy;
-    if (row < 0 || row >= canvas.rows) {
-        return;
-    }
-    const std::int64_t extent_begin = std::max<std::int64_t>(shape_row.left + dx, 0);
-    const std::int64_t extent_end = std::min<std::int64_t>(shape_row.right + dx, width);
-    if (extent_begin >= extent_end) {
-        return;
-    }
-    std::uint64_t* row_bits =
-        canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
-    if (allOpaque(row_bits, extent_begin, extent_end)) {
-        return;
-    }
-    const float red = color.red;
-    const float green = color.green;
-    const float blue = color.blue;
-    FrontToBackCanvas::Pixel* row_pixels =
-        canvas.pixels.data() + static_cast<std::size_t>(row * width);
-    const CoverageSpan* spans = coverage.spans.data() + shape_row.first;
-    for (std::uint32_t k = 0; k < shape_row.count; ++k) {
-        const CoverageSpan& span = spans[k];
-        const std::int64_t begin = std::max<std::int64_t>(span.x + dx, 0);
-        const std::int64_t end = std::min<std::int64_t>(span.x + dx + span.length, width);
-        if (span.coverage == 0 || begin >= end) {
-            continue;
-        }
-        if (span.coverage == 255) {
-            forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
-                coatFully(row_pixels[column], red, green, blue);
-            });
-            markOpaque(canvas, row, begin, end);
-            continue;
-        }
-        const float opacity = opacity_of[span.coverage];
-        forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
-            if (coatSettles(row_pixels[column], opacity, red, green, blue, canvas.below)) {
-                markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
-            } else if (still_open != nullptr) {
-                still_open->push_back(openPixel(row, column, span.coverage));
-            }
-        });
     }
 }
 
@@ -220,14 +115,6 @@ void narrowWhatComesBelow(FrontToBackCanvas& canvas, Color low, Color high) {
     }
     // A pixel that lets through 1 / width or more of the widest channel spans a whole level.
     below.settles_below = widest > 0 ? 1.0f / widest : 2.0f;
-}
-
-void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color) {
-    const std::array<float, 256>& opacity_of = opacityTable();
-    for (const CoverageRow& shape_row : coverage.rows) {
-        paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, nullptr);
-    }
 }
 
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band) {

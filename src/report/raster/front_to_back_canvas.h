@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/bits.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
@@ -65,19 +66,27 @@ inline constexpr std::uint32_t kMaxCanvasSide = 4096;
 // A 64-pixel word of a row covers exactly eight tiles.
 inline constexpr std::uint32_t kTileSize = 8;
 
-// Whether bits [begin, end) of a row of 64-bit words are all set.
-inline bool allBitsSet(const std::uint64_t* bits, std::int64_t begin, std::int64_t end) {
+// Calls visit(word, mask) for each 64-bit word of a row of words that bits [begin, end) touch,
+// with the mask of the range's bits within that word, until a visit returns false; whether none
+// did.
+template <typename Visit>
+inline bool forEachWordOfRange(std::int64_t begin, std::int64_t end, Visit&& visit) {
     while (begin < end) {
-        const std::int64_t bit = begin & 63;
-        const std::int64_t count = std::min<std::int64_t>(64 - bit, end - begin);
-        const std::uint64_t mask =
-            (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1)) << bit;
-        if ((bits[begin >> 6] & mask) != mask) {
+        const auto bit = static_cast<unsigned>(begin & 63);
+        const auto count = static_cast<unsigned>(std::min<std::int64_t>(64 - bit, end - begin));
+        if (!visit(begin >> 6, bitRange(bit, bit + count))) {
             return false;
         }
         begin += count;
     }
     return true;
+}
+
+// Whether bits [begin, end) of a row of 64-bit words are all set.
+inline bool allBitsSet(const std::uint64_t* bits, std::int64_t begin, std::int64_t end) {
+    return forEachWordOfRange(begin, end, [bits](std::int64_t word, std::uint64_t mask) {
+        return (bits[word] & mask) == mask;
+    });
 }
 
 // Whether every tile that columns [left, right) of tile row `tile_row` hold is final.
@@ -101,9 +110,10 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
 // shapes still to be painted and the background that composeOnto puts under everything.
 void narrowWhatComesBelow(FrontToBackCanvas& canvas, Color low, Color high);
 
-// Paints the spans, shifted by (dx, dy), under what the canvas already holds.
-void paintUnder(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                std::int64_t dy, Color color);
+// Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
+// into their tiles, and the tiles that became final into their blocks.
+void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
+                    std::uint64_t mask);
 
 // Puts `background` under everything and writes the rounded result into the top rows of band.
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);

@@ -1,8 +1,8 @@
 #include "report/raster/open_pixels.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "common/bits.h"
 #include "report/raster/canvas_pixels.h"
 
 namespace loopfinder {
@@ -54,9 +54,9 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
             canvas.pixels.data() + static_cast<std::size_t>(row) * canvas.width;
         const std::uint8_t* levels = grid.levels.data() + index * 64;
         std::uint64_t full = 0;
-        for (std::uint64_t todo = grid.covered[index] & ~opaqueRun(canvas, row, first); todo != 0;
-             todo &= todo - 1) {
-            const int bit = std::countr_zero(todo);
+        for (std::uint64_t todo = grid.covered[index] & ~opaqueRun(canvas, row, first);
+             todo != 0;) {
+            const int bit = popLowestBit(todo);
             const std::int64_t column = first + bit;
             FrontToBackCanvas::Pixel& pixel = row_pixels[column];
             const std::uint8_t level = levels[bit];
@@ -76,10 +76,8 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
         for (std::int64_t word = first >> 6; full != 0 && word <= (first + 63) >> 6; ++word) {
             const std::int64_t low = std::max<std::int64_t>(word * 64 - first, 0);
             const std::int64_t high = std::min<std::int64_t>(word * 64 + 64 - first, 64);
-            const std::uint64_t range =
-                (high - low == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (high - low)) - 1)
-                << low;
-            const std::uint64_t part = full & range;
+            const std::uint64_t part =
+                full & bitRange(static_cast<unsigned>(low), static_cast<unsigned>(high));
             if (part != 0) {
                 const std::int64_t shift = word * 64 - first;
                 markOpaqueBits(canvas, row, word, shift >= 0 ? part >> shift : part << -shift);
@@ -88,12 +86,13 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
     }
 }
 
-// Paints `layers` coats of `color` at each of `pixels` (kept as OpenPixels keeps them), one
-// after the other, each at the pixel's coverage; drops the pixels that are or become opaque.
+}  // namespace
+
 // A shape's pixels are distinct, so their order does not matter and one that turned opaque can
 // be swapped out.
-void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-                     std::vector<std::uint32_t>& pixels) {
+void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
+                       OpenPixels& open) {
+    std::vector<std::uint32_t>& pixels = open.pixels;
     const std::array<float, 256>& opacity_of = opacityTable();
     const float red = color.red;
     const float green = color.green;
@@ -132,30 +131,18 @@ void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_
     }
 }
 
-}  // namespace
-
-void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                     std::int64_t dy, const Color& color, OpenPixels& open) {
+void paintUnderKeepingOpen(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                           std::int64_t dy, const Color& color, OpenPixels& open) {
     const std::array<float, 256>& opacity_of = opacityTable();
-    std::vector<std::uint32_t>& pixels = open.pixels;
-    if (!open.known) {
-        open.known = true;
-        pixels.clear();
-        if (!coverage.grid.covered.empty()) {
-            paintGridUnder(canvas, coverage.grid, dx, dy, color, opacity_of, pixels);
-            return;
-        }
-        for (const CoverageRow& shape_row : coverage.rows) {
-            paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, &pixels);
-        }
+    open.known = true;
+    open.pixels.clear();
+    if (!coverage.grid.covered.empty()) {
+        paintGridUnder(canvas, coverage.grid, dx, dy, color, opacity_of, open.pixels);
         return;
     }
-    paintOpenPixels(canvas, color, 1, pixels);
-}
-
-void paintUnderRepeatedly(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-                          OpenPixels& open) {
-    paintOpenPixels(canvas, color, layers, open.pixels);
+    for (const CoverageRow& shape_row : coverage.rows) {
+        paintRowUnder(canvas, coverage, shape_row, dx, dy, color, opacity_of, &open.pixels);
+    }
 }
 
 }  // namespace loopfinder

@@ -35,21 +35,18 @@ inline std::uint8_t openPixelCoverage(std::uint32_t entry) {
     return static_cast<std::uint8_t>(entry & 0xFF);
 }
 
-// As paintUnder, for a shape that is always painted at the same place with the same `open`.
-void paintUnderAgain(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
-                     std::int64_t dy, const Color& color, OpenPixels& open);
+// The first painting of a shape at a place, as paintUnder paints it, which makes `open` the
+// shape's pixels there that still let light through.
+void paintUnderKeepingOpen(FrontToBackCanvas& canvas, const Coverage& coverage, std::int64_t dx,
+                           std::int64_t dy, const Color& color, OpenPixels& open);
 
-// Paints `layers` coats of `color` at each pixel of `open` (already known), each coat as
-// paintUnderAgain would with the coverage kept for the pixel: the same as calling it `layers`
-// times, provided nothing else is painted on these pixels in between. A crowd of markers at one
-// place paints the rim of their disc hundreds of times over, with nothing in between where no
-// caption reaches; its faintest pixels take that many coats to settle.
-void paintUnderRepeatedly(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-                          OpenPixels& open);
-
-// One more coat of `color` on the open pixels of a shape whose first painting made `open`.
-inline void paintOpenPixels(FrontToBackCanvas& canvas, const Color& color, OpenPixels& open) {
-    paintUnderRepeatedly(canvas, color, 1, open);
-}
+// Paints `layers` coats of `color` at each pixel of `open` (made by paintUnderKeepingOpen),
+// each at the coverage kept for the pixel, and drops the pixels that are or become opaque: the
+// same as painting the shape at its place `layers` times, provided nothing else is painted on
+// these pixels in between. A crowd of markers at one place paints the rim of their disc
+// hundreds of times over, with nothing in between where no caption reaches; its faintest
+// pixels take that many coats to settle.
+void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
+                       OpenPixels& open);
 
 }  // namespace loopfinder

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "report/raster/canvas_pixels.h"
+
 namespace loopfinder {
 namespace {
 
@@ -26,6 +28,16 @@ Coverage randomShape(std::mt19937& random) {
     }
     indexCoverageRows(shape);
     return shape;
+}
+
+// The shape's first painting at its place keeps its open pixels; each later one repaints them.
+void paintAgain(FrontToBackCanvas& canvas, const Coverage& shape, std::int64_t dx, std::int64_t dy,
+                Color color, OpenPixels& open) {
+    if (open.known) {
+        repaintOpenPixels(canvas, color, 1, open);
+    } else {
+        paintUnderKeepingOpen(canvas, shape, dx, dy, color, open);
+    }
 }
 
 bool samePixels(const FrontToBackCanvas& a, const FrontToBackCanvas& b) {
@@ -62,7 +74,7 @@ TEST(OpenPixels, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
                 paintUnder(again, between, bx, by, color);
             }
             paintUnder(whole, repeated, dx, dy, color);
-            paintUnderAgain(again, repeated, dx, dy, color, open);
+            paintAgain(again, repeated, dx, dy, color, open);
             ASSERT_TRUE(samePixels(whole, again)) << "layer " << layer;
         }
     }
@@ -84,13 +96,13 @@ TEST(OpenPixels, RepeatedCoatsEqualPaintingAgainEachTime) {
             const std::uint32_t layers =
                 std::uniform_int_distribution<std::uint32_t>(1, 400)(random);
             if (!open_held.known) {
-                paintUnderAgain(held, shape, 2, 1, color, open_held);
-                paintUnderRepeatedly(held, color, layers - 1, open_held);
+                paintUnderKeepingOpen(held, shape, 2, 1, color, open_held);
+                repaintOpenPixels(held, color, layers - 1, open_held);
             } else {
-                paintUnderRepeatedly(held, color, layers, open_held);
+                repaintOpenPixels(held, color, layers, open_held);
             }
             for (std::uint32_t layer = 0; layer < layers; ++layer) {
-                paintUnderAgain(each, shape, 2, 1, color, open_each);
+                paintAgain(each, shape, 2, 1, color, open_each);
             }
             ASSERT_TRUE(samePixels(each, held)) << "batch " << batch;
             paintUnder(each, between, 1, 2, color);

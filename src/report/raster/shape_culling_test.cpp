@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "report/raster/canvas_pixels.h"
 #include "report/raster/freetype_library.h"
 #include "report/raster/shape_spans.h"
 

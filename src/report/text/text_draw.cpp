@@ -132,15 +132,82 @@ FT_Pos kerningOf(FT_Face face, FT_UInt previous, FT_UInt glyph) {
 
 constexpr std::int32_t kKerningUnknown = std::numeric_limits<std::int32_t>::min();
 
+// The face's glyph for a character, the replacement glyph when it has none; 0 when it has
+// neither, and such a character is left out.
+FT_UInt glyphIndex(TextRenderer& renderer, char32_t character) {
+    const bool ascii = character < 128;
+    if (ascii && renderer.ascii_glyphs[character] != 0) {
+        return renderer.ascii_glyphs[character] - 1;
+    }
+    FT_UInt glyph = FT_Get_Char_Index(renderer.face.get(), character);
+    if (glyph == 0) {
+        glyph = renderer.replacement_glyph;
+    }
+    if (ascii) {
+        renderer.ascii_glyphs[character] = glyph + 1;
+    }
+    return glyph;
+}
+
+// The kerning between two glyphs in font units, kept at hand for pairs of ASCII characters.
+FT_Pos kerningUnits(TextRenderer& renderer, FT_UInt previous, char32_t previous_character,
+                    FT_UInt glyph, char32_t character) {
+    FT_Face face = renderer.face.get();
+    if (character >= 128 || previous_character >= 128) {
+        return kerningOf(face, previous, glyph);
+    }
+    if (renderer.ascii_kerning.empty()) {
+        renderer.ascii_kerning.assign(128 * 128, kKerningUnknown);
+    }
+    std::int32_t& known = renderer.ascii_kerning[previous_character * 128 + character];
+    if (known == kKerningUnknown) {
+        known = static_cast<std::int32_t>(kerningOf(face, previous, glyph));
+    }
+    return known;
+}
+
+// What one text size of layOutText sets: the em, the font's units per em, the glyph squares
+// and the size's half of the glyph cache's key.
+struct TextScale {
+    float em = 0;
+    float units_per_em = 0;
+    GlyphSquare square;
+    std::uint64_t size_key = 0;
+};
+
+// The glyph rendered at the text size, from the cache when it holds it; for a glyph that is not
+// among the ASCII characters kept at hand.
+std::variant<const RenderedGlyph*, DrawError> renderedGlyph(TextRenderer& renderer, FT_UInt glyph,
+                                                            char32_t character,
+                                                            const TextScale& scale) {
+    const bool ascii = character < 128;
+    auto found = renderer.glyphs.find(scale.size_key | glyph);
+    if (found == renderer.glyphs.end()) {
+        std::variant<RenderedGlyph, DrawError> rendered =
+            renderGlyph(renderer, glyph, character, scale.em, scale.square.side);
+        if (auto* error = std::get_if<DrawError>(&rendered)) {
+            return std::move(*error);
+        }
+        found = renderer.glyphs
+                    .emplace(scale.size_key | glyph, std::move(std::get<RenderedGlyph>(rendered)))
+                    .first;
+    }
+    if (ascii) {
+        renderer.ascii_rendered[character] = &found->second;
+    }
+    return &found->second;
+}
+
 }  // namespace
 
 bool textSizeUsable(float size) {
     return size > 0.0f && size <= kLargestSize;
 }
 
-std::int64_t glyphSquareTop(std::int64_t anchor_y, float size) {
+GlyphSquare glyphSquare(float size) {
     const float em = size / kBoxPerEm;
-    return anchor_y - static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em));
+    return GlyphSquare{.side = static_cast<std::int32_t>(std::floor(size)),
+                       .headroom = static_cast<std::int64_t>(std::floor(kHeadroomPerEm * em))};
 }
 
 std::optional<DigitGlyphs> makeDigitGlyphs(TextRenderer& renderer, float size) {
@@ -157,8 +224,7 @@ std::optional<DigitGlyphs> makeDigitGlyphs(TextRenderer& renderer, float size) {
     const float em = size / kBoxPerEm;
     const float units_per_em = static_cast<float>(face->units_per_EM);
     DigitGlyphs glyphs;
-    glyphs.square = static_cast<float>(static_cast<std::int32_t>(std::floor(size)));
-    glyphs.headroom = -glyphSquareTop(0, size);
+    glyphs.square = glyphSquare(size);
     for (std::size_t digit = 0; digit < 10; ++digit) {
         const RenderedGlyph* rendered = renderer.ascii_rendered['0' + digit];
         glyphs.coverage[digit] = &rendered->coverage;
@@ -187,91 +253,45 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
     if (auto error = openFace(renderer)) {
         return error;
     }
-    FT_Face face = renderer.face.get();
-    const float em = size / kBoxPerEm;
-    const auto square = static_cast<std::int32_t>(std::floor(size));
-    const std::int64_t top = glyphSquareTop(anchor_y, size);
-    const float units_per_em = static_cast<float>(face->units_per_EM);
-    const std::uint64_t size_key = std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32;
-
+    const TextScale scale{.em = size / kBoxPerEm,
+                          .units_per_em = static_cast<float>(renderer.face->units_per_EM),
+                          .square = glyphSquare(size),
+                          .size_key = std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32};
     if (renderer.ascii_rendered_size != size) {
         renderer.ascii_rendered.fill(nullptr);
         renderer.ascii_rendered_size = size;
     }
-
-    float pen = static_cast<float>(anchor_x);
+    GlyphLine line = startLine(anchor_x, anchor_y, scale.square, right_limit);
     FT_UInt previous = 0;
     char32_t previous_character = 0;
-    bool has_previous = false;
     for (std::size_t at = 0; at < text.size();) {
         const char32_t character = nextCharacter(text, at);
-        const bool ascii = character < 128;
-        FT_UInt glyph = 0;
-        if (ascii && renderer.ascii_glyphs[character] != 0) {
-            glyph = renderer.ascii_glyphs[character] - 1;
-        } else {
-            glyph = FT_Get_Char_Index(face, character);
-            if (glyph == 0) {
-                glyph = renderer.replacement_glyph;
-            }
-            if (ascii) {
-                renderer.ascii_glyphs[character] = glyph + 1;
-            }
-        }
+        const FT_UInt glyph = glyphIndex(renderer, character);
         if (glyph == 0) {
             continue;
         }
-        if (has_previous) {
-            FT_Pos kerning = 0;
-            if (ascii && previous_character < 128) {
-                if (renderer.ascii_kerning.empty()) {
-                    renderer.ascii_kerning.assign(128 * 128, kKerningUnknown);
-                }
-                std::int32_t& known = renderer.ascii_kerning[previous_character * 128 + character];
-                if (known == kKerningUnknown) {
-                    known = static_cast<std::int32_t>(kerningOf(face, previous, glyph));
-                }
-                kerning = known;
-            } else {
-                kerning = kerningOf(face, previous, glyph);
-            }
-            pen += fontUnitsToPixels(kerning, em, units_per_em);
+        if (previous != 0) {
+            line.pen += fontUnitsToPixels(
+                kerningUnits(renderer, previous, previous_character, glyph, character), scale.em,
+                scale.units_per_em);
         }
-        // Ink left of a square is cut off, and advances outweigh kerning so pens only move
-        // rightwards: once a square starts at or past `right_limit`, nothing further shows.
-        const float left_edge = std::trunc(pen);
-        if (left_edge >= static_cast<float>(right_limit)) {
+        float left_edge = 0;
+        if (!glyphSquareStarts(line, left_edge)) {
             break;
         }
-
-        const RenderedGlyph* cached = ascii ? renderer.ascii_rendered[character] : nullptr;
+        const RenderedGlyph* cached =
+            character < 128 ? renderer.ascii_rendered[character] : nullptr;
         if (cached == nullptr) {
-            auto found = renderer.glyphs.find(size_key | glyph);
-            if (found == renderer.glyphs.end()) {
-                std::variant<RenderedGlyph, DrawError> rendered =
-                    renderGlyph(renderer, glyph, character, em, square);
-                if (auto* error = std::get_if<DrawError>(&rendered)) {
-                    return std::move(*error);
-                }
-                found = renderer.glyphs
-                            .emplace(size_key | glyph, std::move(std::get<RenderedGlyph>(rendered)))
-                            .first;
+            std::variant<const RenderedGlyph*, DrawError> rendered =
+                renderedGlyph(renderer, glyph, character, scale);
+            if (auto* error = std::get_if<DrawError>(&rendered)) {
+                return std::move(*error);
             }
-            cached = &found->second;
-            if (ascii) {
-                renderer.ascii_rendered[character] = cached;
-            }
+            cached = std::get<const RenderedGlyph*>(rendered);
         }
-        // A square wholly left of the picture paints nothing, and its pen may lie beyond the
-        // range of a pixel coordinate.
-        if (left_edge + static_cast<float>(square) > 0.0f) {
-            out.push_back(
-                PlacedGlyph{&cached->coverage, static_cast<std::int64_t>(left_edge), top});
-        }
-        pen += cached->advance;
+        placeGlyph(line, left_edge, cached->coverage, cached->advance, out);
         previous = glyph;
         previous_character = character;
-        has_previous = true;
     }
     return std::nullopt;
 }

@@ -60,6 +60,44 @@ std::optional<DrawError> layOutText(TextRenderer& renderer, std::string_view tex
                                     std::int64_t anchor_x, std::int64_t anchor_y, float size,
                                     std::int64_t right_limit, std::vector<PlacedGlyph>& out);
 
+// The squares that the glyphs of a text of one usable size are rendered into: their side, and
+// how far their top row lies above the text's anchor row.
+struct GlyphSquare {
+    std::int32_t side = 0;
+    std::int64_t headroom = 0;
+};
+
+GlyphSquare glyphSquare(float size);
+
+// A line of glyphs as it is laid out: where the pen is, the top row and side of the glyph
+// squares, and the column from which nothing shows.
+struct GlyphLine {
+    float pen = 0;
+    std::int64_t top = 0;
+    std::int32_t side = 0;
+    std::int64_t right_limit = 0;
+};
+
+// The first half of placing a glyph, its kerning added to the pen: where its square starts.
+// Ink left of a square is cut off, so the square starts at the pen truncated; and advances
+// outweigh kerning, so pens only move rightwards: once a square starts at or past the right
+// limit, nothing further shows, and the line ends (false).
+inline bool glyphSquareStarts(const GlyphLine& line, float& left_edge) {
+    left_edge = std::trunc(line.pen);
+    return !(left_edge >= static_cast<float>(line.right_limit));
+}
+
+// The second half: the glyph whose square starts at `left_edge` is appended, and the pen moves
+// past it. A square wholly left of the picture paints nothing, and its pen may lie beyond the
+// range of a pixel coordinate, so it is left out.
+inline void placeGlyph(GlyphLine& line, float left_edge, const Coverage& coverage, float advance,
+                       std::vector<PlacedGlyph>& out) {
+    if (left_edge + static_cast<float>(line.side) > 0.0f) {
+        out.push_back(PlacedGlyph{&coverage, static_cast<std::int64_t>(left_edge), line.top});
+    }
+    line.pen += advance;
+}
+
 // The ten decimal digits as layOutText places them at one size: their glyphs, their advances
 // and the kerning of each pair, in pixels. Captions are decimal ids, a million of them in a
 // large graph, and laying them out from these takes a few operations a digit.
@@ -67,8 +105,7 @@ struct DigitGlyphs {
     std::array<const Coverage*, 10> coverage{};
     std::array<float, 10> advance{};
     std::array<float, 100> kerning{};  // [previous × 10 + next]
-    float square = 0;                  // the glyph square's side
-    std::int64_t headroom = 0;         // how far the squares' top lies above the anchor
+    GlyphSquare square;
 };
 
 // The digits at `size`, rendering those the cache lacks; none when the face cannot be had, a
@@ -76,46 +113,48 @@ struct DigitGlyphs {
 // way to lay them out.
 std::optional<DigitGlyphs> makeDigitGlyphs(TextRenderer& renderer, float size);
 
-// Goes on laying out `digits` from digit `from`, with the pen where the digit before left it
-// (kerning not yet added) and the squares' top row `top`; records in `pens`, when given, where
-// each digit from `from` on leaves the pen.
+// Goes on laying out `digits` from digit `from` on `line`, whose pen is where the digit before
+// left it (kerning not yet added), by the steps layOutText takes, so the same glyphs land on
+// the same pixels; records in `pens`, when given, where each digit from `from` on leaves the
+// pen.
 inline void continueDigits(const DigitGlyphs& glyphs, std::string_view digits, std::size_t from,
-                           float pen, std::int64_t top, std::int64_t right_limit,
-                           std::vector<PlacedGlyph>& out, std::vector<float>* pens = nullptr) {
+                           GlyphLine line, std::vector<PlacedGlyph>& out,
+                           std::vector<float>* pens = nullptr) {
     for (std::size_t k = from; k < digits.size(); ++k) {
         const auto digit = static_cast<std::size_t>(digits[k] - '0');
         if (k > 0) {
-            pen += glyphs.kerning[static_cast<std::size_t>(digits[k - 1] - '0') * 10 + digit];
+            line.pen += glyphs.kerning[static_cast<std::size_t>(digits[k - 1] - '0') * 10 + digit];
         }
-        const float left_edge = std::trunc(pen);
-        if (left_edge >= static_cast<float>(right_limit)) {
+        float left_edge = 0;
+        if (!glyphSquareStarts(line, left_edge)) {
             break;
         }
-        if (left_edge + glyphs.square > 0.0f) {
-            out.push_back(
-                PlacedGlyph{glyphs.coverage[digit], static_cast<std::int64_t>(left_edge), top});
-        }
-        pen += glyphs.advance[digit];
+        placeGlyph(line, left_edge, *glyphs.coverage[digit], glyphs.advance[digit], out);
         if (pens != nullptr) {
-            pens->push_back(pen);
+            pens->push_back(line.pen);
         }
     }
 }
 
-// Does what layOutText does for a text of ASCII digits only, with the same arithmetic, so the
-// same glyphs land on the same pixels.
+// The line of a text anchored at (anchor_x, anchor_y) in squares `square`.
+inline GlyphLine startLine(std::int64_t anchor_x, std::int64_t anchor_y, GlyphSquare square,
+                           std::int64_t right_limit) {
+    return GlyphLine{.pen = static_cast<float>(anchor_x),
+                     .top = anchor_y - square.headroom,
+                     .side = square.side,
+                     .right_limit = right_limit};
+}
+
+// Does what layOutText does for a text of ASCII digits only.
 inline void layOutDigits(const DigitGlyphs& glyphs, std::string_view digits, std::int64_t anchor_x,
                          std::int64_t anchor_y, std::int64_t right_limit,
                          std::vector<PlacedGlyph>& out) {
-    continueDigits(glyphs, digits, 0, static_cast<float>(anchor_x), anchor_y - glyphs.headroom,
-                   right_limit, out);
+    continueDigits(glyphs, digits, 0, startLine(anchor_x, anchor_y, glyphs.square, right_limit),
+                   out);
 }
 
 // Whether layOutText takes text `size` pixels high: glyph outlines must stay well inside
 // FreeType's raster range.
 bool textSizeUsable(float size);
-
-// The top row of the glyph squares of a text of a usable `size` anchored at row `anchor_y`.
-std::int64_t glyphSquareTop(std::int64_t anchor_y, float size);
 
 }  // namespace loopfinder
