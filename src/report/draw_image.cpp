@@ -141,6 +141,15 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
         return DrawError{"cannot rasterise the node disc"};
     }
     picture.tools = &*tools;
+    // The face is looked up before the picture's own memory and file exist: Fontconfig works
+    // while memory is plentiful, and a crash inside it leaves no temporary file behind. The
+    // renderer keeps the face, or why it could not be had, for the first text, which meets it
+    // as it would have.
+    if (panel.line_count > 0) {
+        std::vector<PlacedGlyph> placed;
+        std::string scratch;
+        layOutReportLine(tools->text, panel.line(0, scratch), 0, placed);
+    }
     picture.graph_area = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
     picture.drawing_failure =
         drawGraphArea(*tools, picture.graph_area, node_list, node_places, ListOfPaths);

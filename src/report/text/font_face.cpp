@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
+
 namespace loopfinder {
 
 namespace {
@@ -21,28 +23,49 @@ DrawError noFontFound() {
     return DrawError{std::string("no font found for the family \"") + kFamily + "\""};
 }
 
+DrawError outOfMemory() {
+    return DrawError{std::string("cannot look up a font for the family \"") + kFamily +
+                     "\": Fontconfig ran out of memory"};
+}
+
+// Fontconfig answers a refused allocation inside its configuration or its font list with a
+// configuration that knows fewer fonts, or none, and says so only on standard error. A lookup
+// that found nothing is put down to memory when memory is still refused right after it.
+DrawError noMatch() {
+    void* probe = std::malloc(64 << 10);
+    if (probe == nullptr) {
+        return outOfMemory();
+    }
+    std::free(probe);
+    return noFontFound();
+}
+
 }  // namespace
 
 std::variant<FontFile, DrawError> findSansSerifFont() {
+    // Fontconfig returns null or false from these calls only when it cannot allocate.
     const FcConfigHandle config(FcInitLoadConfigAndFonts());
     const FcPatternHandle wanted(FcPatternCreate());
     if (!config || !wanted) {
-        return noFontFound();
+        return outOfMemory();
     }
     const auto* family = reinterpret_cast<const FcChar8*>(kFamily);
     if (!FcPatternAddString(wanted.get(), FC_FAMILY, family) ||
         !FcPatternAddInteger(wanted.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) ||
         !FcPatternAddInteger(wanted.get(), FC_SLANT, FC_SLANT_ROMAN) ||
         !FcConfigSubstitute(config.get(), wanted.get(), FcMatchPattern)) {
-        return noFontFound();
+        return outOfMemory();
     }
     FcDefaultSubstitute(wanted.get());
     FcResult result = FcResultNoMatch;
     const FcPatternHandle match(FcFontMatch(config.get(), wanted.get(), &result));
+    if (!match && result == FcResultOutOfMemory) {
+        return outOfMemory();
+    }
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch ||
         file == nullptr) {
-        return noFontFound();
+        return noMatch();
     }
     int index = 0;
     // A font without an index entry holds its face first.
