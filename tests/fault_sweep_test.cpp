@@ -5,8 +5,8 @@
 // output in whole lines, graph.png either the picture that was there before or a complete one,
 // and no temporary file left behind.
 //
-// The sampled sweep (a few calls of each family) runs with the suite; LOOPFINDER_FULL_SWEEP=1
-// (make fault-sweep) fails every call. LOOPFINDER_SWEEP_PROGRAM points the sweep at another
+// The sampled sweep (four calls of each family) runs with the suite; make fault-sweep fails
+// every call (LOOPFINDER_SWEEP_CALLS=all). LOOPFINDER_SWEEP_PROGRAM points the sweep at another
 // build of the program, LOOPFINDER_SWEEP_TABLE names a file for the table of outcomes.
 
 #include <dirent.h>
@@ -95,9 +95,22 @@ std::string programPath() {
     return other != nullptr && *other != '\0' ? other : LOOPFINDER_PROGRAM;
 }
 
-bool fullSweep() {
-    const char* full = std::getenv("LOOPFINDER_FULL_SWEEP");
-    return full != nullptr && *full != '\0' && std::strcmp(full, "0") != 0;
+// How many calls of each family to fail: LOOPFINDER_SWEEP_CALLS, a number or "all"; 4 when unset.
+unsigned long callsPerFamily() {
+    const char* setting = std::getenv("LOOPFINDER_SWEEP_CALLS");
+    if (setting == nullptr || *setting == '\0') {
+        return 4;
+    }
+    return std::strcmp(setting, "all") == 0 ? ~0ul : std::strtoul(setting, nullptr, 10);
+}
+
+// The sampled calls change from one run of the suite to the next, so that over time every call
+// is tried; LOOPFINDER_SWEEP_SEED fixes them, to compare two builds.
+unsigned sweepSeed() {
+    const char* setting = std::getenv("LOOPFINDER_SWEEP_SEED");
+    return setting != nullptr && *setting != '\0'
+               ? static_cast<unsigned>(std::strtoul(setting, nullptr, 10))
+               : static_cast<unsigned>(::time(nullptr));
 }
 
 struct Outcome {
@@ -353,18 +366,18 @@ std::string judge(const Outcome& run, const FaultKind& kind, const Reference& cl
     return "FAIL: exit " + std::to_string(run.exit_status);
 }
 
-// The calls to fail: every one in the full sweep; else the first, the last and two between,
-// which vary from one run of the suite to the next so that, over time, every call is tried.
+// The calls to fail: all of them, or the first, the last and some between.
 std::vector<unsigned long> callsToFail(unsigned long calls, unsigned seed) {
+    const unsigned long wanted = callsPerFamily();
     std::vector<unsigned long> chosen;
-    if (fullSweep() || calls <= 4) {
+    if (calls <= wanted) {
         for (unsigned long call = 1; call <= calls; ++call) {
             chosen.push_back(call);
         }
         return chosen;
     }
     chosen = {1, calls};
-    for (int i = 0; i < 2; ++i) {
+    while (chosen.size() < wanted) {
         seed = seed * 1103515245u + 12345u;
         chosen.push_back(2 + (seed >> 8) % (calls - 2));
     }
@@ -379,7 +392,7 @@ std::string kindName(const FaultKind& kind) {
 }
 
 TEST(FaultSweep, EveryFailedCallEndsAsPromised) {
-    const unsigned seed = static_cast<unsigned>(::time(nullptr));
+    const unsigned seed = sweepSeed();
     std::ostringstream table;
     table << "| fault | workload | calls | faulted runs | outcomes |\n|---|---|---|---|---|\n";
     std::map<std::string, int> failures;
@@ -394,7 +407,8 @@ TEST(FaultSweep, EveryFailedCallEndsAsPromised) {
         for (const FaultKind& kind : kFaultKinds) {
             const unsigned long calls = counted.state.calls[static_cast<int>(kind.family)];
             std::vector<std::string> faults;
-            for (const unsigned long call : callsToFail(calls, seed + faults.size())) {
+            for (const unsigned long call :
+                 callsToFail(calls, seed + static_cast<unsigned>(&kind - kFaultKinds))) {
                 faults.push_back(std::string(kFaultFamilyNames[static_cast<int>(kind.family)]) +
                                  ":" + std::to_string(call) + ":" + std::to_string(kind.error) +
                                  (kind.persists ? ":on" : ""));
