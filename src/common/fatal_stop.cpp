@@ -19,7 +19,6 @@
 #include "common/console_output.h"
 #include "common/fd_write.h"
 #include "common/file_replacement.h"
-#include "common/os_error.h"
 
 namespace loopfinder {
 
@@ -132,20 +131,22 @@ void outOfMemoryStop(std::source_location where) noexcept {
         }
     }
     add(text, "\n");
+    if (!backtraceRequested()) {
+        add(text, kHint);
+        writeAll(STDERR_FILENO, text.data, text.used);
+    } else {
 #ifdef LOOPFINDER_HAS_BACKTRACE
-    if (backtraceRequested()) {
         // backtrace_symbols_fd writes the frames without allocating; unlike the usual
         // backtrace, their names stay mangled.
         add(text, "stack backtrace:\n");
         writeAll(STDERR_FILENO, text.data, text.used);
         void* frames[128];
         ::backtrace_symbols_fd(frames, ::backtrace(frames, 128), STDERR_FILENO);
-        removeTemporaryFileOnStop();
-        std::_Exit(101);
-    }
+#else
+        add(text, "stack backtrace: not available on this system\n");
+        writeAll(STDERR_FILENO, text.data, text.used);
 #endif
-    add(text, kHint);
-    writeAll(STDERR_FILENO, text.data, text.used);
+    }
     removeTemporaryFileOnStop();
     std::_Exit(101);
 }

@@ -20,8 +20,7 @@ struct FileReplacement {
 };
 
 // Opens the file to write; on failure returns a replacement whose fd is -1, with `error` set to
-// the reason. New files get the mode that open(2) with 0666 gives
-// under the umask.
+// the reason. New files get the mode that open(2) with 0666 gives under the umask.
 FileReplacement openFileReplacement(const std::string& path, int& error);
 
 // Closes the file and renames it into place; 0, or the errno of what failed, after which the

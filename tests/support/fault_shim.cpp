@@ -13,7 +13,8 @@
 //                            injected and by whose call, and where a crash or a hang was. It
 //                            survives any end of the process, _Exit and signals included.
 //   LOOPFINDER_FAULT         "FAMILY:N:ERRNO" fails the Nth call once, "FAMILY:N:ERRNO:on"
-//                            every call from the Nth; unset: count only.
+//                            every call from the Nth; FAMILY "alloc" stands for malloc, calloc
+//                            and realloc together; unset: count only.
 //   LOOPFINDER_FAULT_SECONDS a hang is ended after this many seconds by SIGALRM, which records
 //                            where the program was.
 //
@@ -57,6 +58,8 @@ using loopfinder::testing::kFaultFamilyNames;
 
 FaultState* state = nullptr;
 bool armed = false;
+// "alloc" fails malloc, calloc and realloc alike, each from its own Nth call.
+constexpr int kEveryAllocation = -2;
 int fault_family = -1;
 unsigned long fault_call = 0;
 int fault_errno = 0;
@@ -82,7 +85,9 @@ bool shouldFail(FaultFamily family, const void* caller) {
     }
     const auto index = static_cast<int>(family);
     const unsigned long call = ++state->calls[index];
-    if (index != fault_family || call < fault_call || (call > fault_call && !fault_persists)) {
+    const bool chosen = index == fault_family ||
+                        (fault_family == kEveryAllocation && family <= FaultFamily::realloc);
+    if (!chosen || call < fault_call || (call > fault_call && !fault_persists)) {
         return false;
     }
     if (state->injected++ == 0) {
@@ -109,6 +114,9 @@ void readFaultSetting() {
     const char* colon = std::strchr(setting, ':');
     if (colon == nullptr) {
         return;
+    }
+    if (std::strncmp(setting, "alloc:", 6) == 0) {
+        fault_family = kEveryAllocation;
     }
     for (int family = 0; family < kFaultFamilyCount; ++family) {
         const char* name = kFaultFamilyNames[family];
