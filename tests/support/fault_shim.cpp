@@ -230,6 +230,27 @@ long fail() {
 
 }  // namespace
 
+namespace {
+int openAt(int folder, const char* path, int flags, mode_t mode, const void* caller) {
+    if (shouldFail(FaultFamily::open, caller)) {
+        return static_cast<int>(fail());
+    }
+    return static_cast<int>(::syscall(SYS_openat, folder, path, flags, mode));
+}
+
+mode_t modeOf(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+ssize_t readOrFail(int fd, void* data, std::size_t size, const void* caller) {
+    if (shouldFail(FaultFamily::read, caller)) {
+        return fail();
+    }
+    return ::syscall(SYS_read, fd, data, size);
+}
+
+}  // namespace
+
 extern "C" {
 
 using StartMain = int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
@@ -275,28 +296,7 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
     return 0;
 }
 
-namespace {
-int openAt(int folder, const char* path, int flags, mode_t mode, const void* caller) {
-    if (shouldFail(FaultFamily::open, caller)) {
-        return static_cast<int>(fail());
-    }
-    return static_cast<int>(::syscall(SYS_openat, folder, path, flags, mode));
-}
-
-mode_t modeOf(int flags, va_list arguments) {
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
-}
-}  // namespace
-
 int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return openAt(AT_FDCWD, path, flags, mode, LOOPFINDER_CALLER);
-}
-
-int open64(const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
@@ -312,38 +312,26 @@ int openat(int folder, const char* path, int flags, ...) {
     return openAt(folder, path, flags, mode, LOOPFINDER_CALLER);
 }
 
-int openat64(int folder, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return openAt(folder, path, flags, mode, LOOPFINDER_CALLER);
-}
+// On 64-bit Linux the 64-bit names are the same functions.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+int openat64(int folder, const char* path, int flags, ...) __attribute__((alias("openat")));
 
 int __open_2(const char* path, int flags) {
     return openAt(AT_FDCWD, path, flags, 0, LOOPFINDER_CALLER);
 }
 
-int __open64_2(const char* path, int flags) {
-    return openAt(AT_FDCWD, path, flags, 0, LOOPFINDER_CALLER);
-}
+int __open64_2(const char* path, int flags) __attribute__((alias("__open_2")));
 
 int __openat_2(int folder, const char* path, int flags) {
     return openAt(folder, path, flags, 0, LOOPFINDER_CALLER);
 }
 
 ssize_t read(int fd, void* data, std::size_t size) {
-    if (shouldFail(FaultFamily::read, LOOPFINDER_CALLER)) {
-        return fail();
-    }
-    return ::syscall(SYS_read, fd, data, size);
+    return readOrFail(fd, data, size, LOOPFINDER_CALLER);
 }
 
 ssize_t __read_chk(int fd, void* data, std::size_t size, std::size_t) {
-    if (shouldFail(FaultFamily::read, LOOPFINDER_CALLER)) {
-        return fail();
-    }
-    return ::syscall(SYS_read, fd, data, size);
+    return readOrFail(fd, data, size, LOOPFINDER_CALLER);
 }
 
 ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
@@ -353,12 +341,7 @@ ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
     return ::syscall(SYS_pread64, fd, data, size, offset);
 }
 
-ssize_t pread64(int fd, void* data, std::size_t size, off_t offset) {
-    if (shouldFail(FaultFamily::pread, LOOPFINDER_CALLER)) {
-        return fail();
-    }
-    return ::syscall(SYS_pread64, fd, data, size, offset);
-}
+ssize_t pread64(int fd, void* data, std::size_t size, off_t offset) __attribute__((alias("pread")));
 
 // Writes to standard error never fail: that is where the sweep reads how the run ended.
 ssize_t write(int fd, const void* data, std::size_t size) {
