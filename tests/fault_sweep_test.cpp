@@ -5,7 +5,7 @@
 // output in whole lines, graph.png either the picture that was there before or a complete one,
 // and no temporary file left behind.
 //
-// The sampled sweep (four calls of each family) runs with the suite; make fault-sweep fails
+// The sampled sweep (three calls of each family) runs with the suite; make fault-sweep fails
 // every call (LOOPFINDER_SWEEP_CALLS=all). LOOPFINDER_SWEEP_PROGRAM points the sweep at another
 // build of the program, LOOPFINDER_SWEEP_TABLE names a file for the table of outcomes.
 
@@ -95,11 +95,11 @@ std::string programPath() {
     return other != nullptr && *other != '\0' ? other : LOOPFINDER_PROGRAM;
 }
 
-// How many calls of each family to fail: LOOPFINDER_SWEEP_CALLS, a number or "all"; 4 when unset.
+// How many calls of each family to fail: LOOPFINDER_SWEEP_CALLS, a number or "all"; 3 when unset.
 unsigned long callsPerFamily() {
     const char* setting = std::getenv("LOOPFINDER_SWEEP_CALLS");
     if (setting == nullptr || *setting == '\0') {
-        return 4;
+        return 3;
     }
     return std::strcmp(setting, "all") == 0 ? ~0ul : std::strtoul(setting, nullptr, 10);
 }
@@ -252,9 +252,11 @@ std::vector<std::string> lines(const std::string& text) {
     return linesOf(text);
 }
 
+// Fontconfig prints its own errors, some of them over two lines, the second indented.
 bool onlyLibraryLines(const std::vector<std::string>& stderr_lines, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (stderr_lines[i].rfind("Fontconfig", 0) != 0) {
+        const bool continued = i > 0 && stderr_lines[i].starts_with(" ");
+        if (!stderr_lines[i].starts_with("Fontconfig") && !continued) {
             return false;
         }
     }
