@@ -104,6 +104,17 @@ unsigned long callsPerFamily() {
     return std::strcmp(setting, "all") == 0 ? ~0ul : std::strtoul(setting, nullptr, 10);
 }
 
+// LOOPFINDER_SWEEP_FAMILIES, such as "open,write", narrows the sweep to those families.
+bool familyWanted(FaultFamily family) {
+    const char* setting = std::getenv("LOOPFINDER_SWEEP_FAMILIES");
+    if (setting == nullptr || *setting == '\0') {
+        return true;
+    }
+    const std::string wanted = "," + std::string(setting) + ",";
+    return wanted.find("," + std::string(kFaultFamilyNames[static_cast<int>(family)]) + ",") !=
+           std::string::npos;
+}
+
 // The sampled calls change from one run of the suite to the next, so that over time every call
 // is tried; LOOPFINDER_SWEEP_SEED fixes them, to compare two builds.
 unsigned sweepSeed() {
@@ -288,7 +299,7 @@ struct Reference {
 std::string judge(const Outcome& run, const FaultKind& kind, const Reference& clean,
                   const Reference& without_data) {
     if (!run.other_files.empty()) {
-        return "FAIL: left " + run.other_files.front();
+        return "FAIL: left a temporary file";
     }
     const bool picture_kept = run.picture && *run.picture == kPreviousPicture;
     const auto stderr_lines = lines(run.stderr_text);
@@ -407,6 +418,9 @@ TEST(FaultSweep, EveryFailedCallEndsAsPromised) {
         const Reference reference_without_data{withoutTimingLine(without_data.stdout_text),
                                                without_data.picture.value_or("")};
         for (const FaultKind& kind : kFaultKinds) {
+            if (!familyWanted(kind.family)) {
+                continue;
+            }
             const unsigned long calls = counted.state.calls[static_cast<int>(kind.family)];
             std::vector<std::string> faults;
             for (const unsigned long call :
