@@ -30,14 +30,18 @@ DrawError outOfMemory() {
 
 // Fontconfig answers a refused allocation inside its configuration or its font list with a
 // configuration that knows fewer fonts, or none, and says so only on standard error. A lookup
-// that found nothing is put down to memory when memory is still refused right after it.
+// that found nothing is put down to memory when memory is still refused right after it, by any
+// of the allocation calls Fontconfig makes.
 DrawError noMatch() {
-    void* probe = std::malloc(64 << 10);
-    if (probe == nullptr) {
-        return outOfMemory();
+    constexpr std::size_t kProbe = 64 << 10;
+    void* const probes[] = {std::malloc(kProbe), std::calloc(1, kProbe),
+                            std::realloc(nullptr, kProbe)};
+    bool refused = false;
+    for (void* probe : probes) {
+        refused = refused || probe == nullptr;
+        std::free(probe);
     }
-    std::free(probe);
-    return noFontFound();
+    return refused ? outOfMemory() : noFontFound();
 }
 
 }  // namespace
