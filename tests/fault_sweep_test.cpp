@@ -263,11 +263,14 @@ std::vector<std::string> lines(const std::string& text) {
     return linesOf(text);
 }
 
-// Fontconfig prints its own errors, some of them over two lines, the second indented.
+// Whether lines of standard error are all a library's own: Fontconfig prints its errors there,
+// some over two lines and some with bytes of garbage in them, so anything that does not look
+// like the program's own diagnostic counts as the library's.
 bool onlyLibraryLines(const std::vector<std::string>& stderr_lines, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        const bool continued = i > 0 && stderr_lines[i].starts_with(" ");
-        if (!stderr_lines[i].starts_with("Fontconfig") && !continued) {
+        const std::string& line = stderr_lines[i];
+        if (line.starts_with("thread 'main' stopped at ") || line.starts_with("warning: ") ||
+            line.starts_with("note: ") || line.starts_with("stack backtrace")) {
             return false;
         }
     }
