@@ -1,6 +1,7 @@
 #include "report/draw_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +117,21 @@ std::optional<DrawError> writePicture(Picture& picture) {
     return std::nullopt;
 }
 
+// FreeType adds its modules one by one and goes on without any it could not allocate, which
+// would show only later, as a font it cannot read or a disc it cannot rasterise; a refused
+// allocation leaves ENOMEM in errno. A library that started short is started once more, and
+// null is returned when that one is short too.
+FreeTypeLibrary startFreeType() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        errno = 0;
+        FreeTypeLibrary library = openFreeTypeLibrary();
+        if (library && errno != ENOMEM) {
+            return library;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfPaths,
@@ -132,9 +148,9 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
     picture.panel = &panel;
     picture.height = *height;
 
-    const FreeTypeLibrary library = openFreeTypeLibrary();
+    const FreeTypeLibrary library = startFreeType();
     if (!library) {
-        return DrawError{"cannot start FreeType"};
+        return DrawError{"cannot start FreeType: out of memory"};
     }
     std::optional<DrawingTools> tools = makeDrawingTools(library.get());
     if (!tools) {
