@@ -259,10 +259,6 @@ std::string withoutTimingLine(const std::string& text) {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    return linesOf(text);
-}
-
 // Whether lines of standard error are all a library's own: Fontconfig prints its errors there,
 // some over two lines and some with bytes of garbage in them, so anything that does not look
 // like the program's own diagnostic counts as the library's.
@@ -305,7 +301,7 @@ std::string judge(const Outcome& run, const FaultKind& kind, const Reference& cl
         return "FAIL: left a temporary file";
     }
     const bool picture_kept = run.picture && *run.picture == kPreviousPicture;
-    const auto stderr_lines = lines(run.stderr_text);
+    const auto stderr_lines = linesOf(run.stderr_text);
     const bool allocation = kind.family == FaultFamily::malloc ||
                             kind.family == FaultFamily::calloc ||
                             kind.family == FaultFamily::realloc;
