@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace loopfinder {
 
@@ -44,9 +46,8 @@ DrawError noMatch() {
     return refused ? outOfMemory() : noFontFound();
 }
 
-}  // namespace
-
-std::variant<FontFile, DrawError> findSansSerifFont() {
+// One lookup through a configuration of its own; nothing when Fontconfig found no font.
+std::optional<std::variant<FontFile, DrawError>> lookUpSansSerifFont() {
     // Fontconfig returns null or false from these calls only when it cannot allocate.
     const FcConfigHandle config(FcInitLoadConfigAndFonts());
     const FcPatternHandle wanted(FcPatternCreate());
@@ -69,7 +70,7 @@ std::variant<FontFile, DrawError> findSansSerifFont() {
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch ||
         file == nullptr) {
-        return noMatch();
+        return std::nullopt;
     }
     int index = 0;
     // A font without an index entry holds its face first.
@@ -78,6 +79,19 @@ std::variant<FontFile, DrawError> findSansSerifFont() {
     }
     // The path is copied out before the match that owns it is destroyed.
     return FontFile{std::string(reinterpret_cast<const char*>(file)), index};
+}
+
+}  // namespace
+
+// A single refused allocation can leave Fontconfig with a configuration that knows no font, so a
+// lookup that found none is made once more before it is believed.
+std::variant<FontFile, DrawError> findSansSerifFont() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (auto found = lookUpSansSerifFont()) {
+            return std::move(*found);
+        }
+    }
+    return noMatch();
 }
 
 std::variant<FreeTypeFace, DrawError> loadFontFace(FT_Library library, const FontFile& font) {
