@@ -379,7 +379,7 @@ int renameat(int from_folder, const char* from, int to_folder, const char* to) {
 
 // abort() and a failed assert() record who called them: a library's own assertion is the
 // library's, std::terminate's abort is the program's.
-[[noreturn]] void abort() {
+void abort() {
     if (state != nullptr && state->abort_caller[0] == '\0') {
         nameObject(LOOPFINDER_CALLER, state->abort_caller);
     }
@@ -388,7 +388,7 @@ int renameat(int from_folder, const char* from, int to_folder, const char* to) {
     ::_exit(134);
 }
 
-[[noreturn]] void __assert_fail(const char*, const char*, unsigned, const char*) {
+void __assert_fail(const char*, const char*, unsigned, const char*) {
     if (state != nullptr && state->abort_caller[0] == '\0') {
         nameObject(LOOPFINDER_CALLER, state->abort_caller);
     }
