@@ -7,6 +7,8 @@
 #   make install   install the program, its manual page and licence under PREFIX (default /usr/local)
 #   make uninstall remove exactly what make install put under PREFIX
 #   make bench     the whole-program workloads
+#   make fault-sweep  fail each call of malloc, calloc, realloc, open, read, pread, write, close
+#                  and rename in turn on the fault sweep's workloads (make test tries three of each)
 #   make package   the Debian package, in build/release (the same bytes from the same commit)
 #   make lint-package  check that package with lintian and hardening-check
 #   make check-reproducible  build the last commit's package in two fresh clones; same bytes?
@@ -40,7 +42,7 @@ export SOURCE_DATE_EPOCH
 endif
 
 .PHONY: all deps program build run test test-release test-sanitize sanitize-build fuzz-build \
-        test-fuzz fuzz install uninstall bench package lint-package check-reproducible test-clang clang-build \
+        test-fuzz fuzz fault-sweep install uninstall bench package lint-package check-reproducible test-clang clang-build \
         arm64-deps arm64-build test-arm64 clean
 
 all: build
@@ -164,6 +166,13 @@ test-sanitize: sanitize-build
 
 fuzz-build: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+# Every call the fault shim counts in a clean run is made to fail, once and, for allocations and
+# writes, from then on; the table of outcomes goes to build/release/fault-sweep.md.
+fault-sweep: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) --target fault_sweep_test
+	LOOPFINDER_SWEEP_CALLS=all LOOPFINDER_SWEEP_TABLE=$(abspath $(BUILD_DIR))/fault-sweep.md \
+	    $(BUILD_DIR)/tests/fault_sweep_test
 
 # Each target starts from the checked-in corpus; what it adds goes to build/fuzz/corpus and
 # what it finds to build/fuzz/findings, never into the source tree. Every target runs; each

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -30,6 +37,10 @@ void expectFatalStop(const RunResult& run, const std::string& file, const std::s
     EXPECT_TRUE(std::regex_match(lines[0], stop_line)) << lines[0];
     EXPECT_EQ(lines[1], message);
     EXPECT_EQ(lines[2], kHint);
+}
+
+void writeTestFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
 }
 
 // 100,000 nodes with eight neighbours each: a few megabytes of data, tens of megabytes of
@@ -75,11 +86,72 @@ TEST(MachineLimits, AnAddressSpaceLimitEndsInTheFatalStopWithWholeLines) {
     EXPECT_GE(stopped, 1) << "no limit was tight enough to test anything";
 }
 
-TEST(MachineLimits, AFileSizeLimitOnThePictureStopsTheDrawing) {
-    const RunResult run = runProgram(
-        {.data_file = "1:2\n2:1\n1,2,1\n", .stdout_path = "/dev/null", .file_size_limit = 4096});
+TEST(MachineLimits, AFileSizeLimitOnThePictureStopsTheDrawingAndKeepsThePreviousPicture) {
+    const RunResult run = runProgram({.data_file = "1:2\n2:1\n1,2,1\n",
+                                      .existing_graph_png = "the previous picture",
+                                      .stdout_path = "/dev/null",
+                                      .file_size_limit = 4096});
     expectFatalStop(run, "src/main/run.cpp",
                     "Failed to draw graph: cannot write graph.png: File too large (os error 27)");
+    EXPECT_TRUE(readFile(run.directory + "/graph.png") == "the previous picture");
+}
+
+// The kernel would take the part of the buffer that fits; the line it cuts is held back.
+TEST(MachineLimits, AFileSizeLimitOnStandardOutputLeavesWholeLines) {
+    const RunResult run = runProgram({.data_file = ringData(20), .file_size_limit = 300});
+    expectFatalStop(run, "src/common/console_output.cpp",
+                    "failed printing to stdout: File too large (os error 27)");
+    ASSERT_FALSE(run.stdout_text.empty());
+    EXPECT_LE(run.stdout_text.size(), 300u);
+    EXPECT_EQ(run.stdout_text.back(), '\n');
+}
+
+// Root may write any file, so only another user meets the refusal.
+TEST(MachineLimits, AReadOnlyPictureIsNotReplaced) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write a read-only file";
+    }
+    auto folder = std::make_shared<ScratchDirectory>("read-only-picture");
+    writeTestFile(folder->file("graph.png"), "the previous picture");
+    ASSERT_EQ(::chmod(folder->file("graph.png").c_str(), 0444), 0);
+    const RunResult run = runProgram({.directory = folder, .data_file = "1:2\n2:1\n1,2,1\n"});
+    expectFatalStop(
+        run, "src/main/run.cpp",
+        "Failed to draw graph: cannot create graph.png: Permission denied (os error 13)");
+    EXPECT_TRUE(readFile(folder->file("graph.png")) == "the previous picture");
+}
+
+// A small file system, full before the picture is written out, or without an inode for its
+// temporary file: the previous picture stays as it was. Mounting needs root.
+TEST(MachineLimits, AFullFileSystemKeepsThePreviousPicture) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    // The root folder, Data.txt, graph.png and the file that catches standard error take four
+    // inodes.
+    for (const char* options : {"size=40k", "size=1m,nr_inodes=4"}) {
+        SCOPED_TRACE(options);
+        auto folder = std::make_shared<ScratchDirectory>("full-disk");
+        ASSERT_EQ(::mount("tmpfs", folder->path().c_str(), "tmpfs", 0, options), 0)
+            << std::strerror(errno);
+        const RunResult run = runProgram(
+            {.directory = folder,
+             .data_file = readFile(std::string(LOOPFINDER_SOURCE_DIR) + "/examples/Data.txt"),
+             .existing_graph_png = "the previous picture",
+             .stdout_path = "/dev/null"});
+        const std::string picture = readFile(folder->file("graph.png"));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder->path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        ASSERT_EQ(::umount(folder->path().c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(run.exit_status, 101) << run.stderr_text;
+        EXPECT_NE(run.stderr_text.find("No space left on device (os error 28)"), std::string::npos)
+            << run.stderr_text;
+        EXPECT_TRUE(picture == "the previous picture") << picture.size() << " bytes";
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Data.txt", "graph.png"}));
+    }
 }
 
 TEST(MachineLimits, AFullNonBlockingStandardErrorStillGetsTheDiagnostic) {

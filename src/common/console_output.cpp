@@ -1,7 +1,11 @@
 #include "common/console_output.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -64,6 +68,43 @@ volatile std::sig_atomic_t pending_stop_signal = 0;
 // Set by the first stop signal; any later one ends the run at once.
 volatile std::sig_atomic_t stopping = 0;
 
+// Where standard output is a plain file under a file-size limit (ulimit -f), the kernel would
+// take the part of a write that fits and refuse the rest, cutting a line. Async-signal-safe.
+std::size_t bytesThatFit(std::size_t size) {
+    rlimit limit{};
+    struct stat file {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        ::fstat(STDOUT_FILENO, &file) != 0 || !S_ISREG(file.st_mode)) {
+        return size;
+    }
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    const off_t at =
+        flags >= 0 && (flags & O_APPEND) != 0 ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    if (at < 0) {
+        return size;
+    }
+    const auto room = static_cast<rlim_t>(at) >= limit.rlim_cur
+                          ? std::size_t{0}
+                          : static_cast<std::size_t>(limit.rlim_cur - static_cast<rlim_t>(at));
+    return std::min(size, room);
+}
+
+// Writes [data, data + size), or, when a file-size limit leaves room for less, the whole lines
+// that fit, and then fails as the kernel would have: standard output then ends with a line
+// feed. Async-signal-safe; 0 or the errno of the failure.
+int writeWholeLinesThatFit(const char* data, std::size_t size) {
+    const std::size_t fit = bytesThatFit(size);
+    if (fit == size) {
+        return writeAll(STDOUT_FILENO, data, size);
+    }
+    std::size_t through = fit;
+    while (through > 0 && data[through - 1] != '\n') {
+        --through;
+    }
+    const int error = writeAll(STDOUT_FILENO, data, through);
+    return error != 0 ? error : EFBIG;
+}
+
 // Async-signal-safe: writes the held bytes up to the last line feed, giving up at the first
 // error since nothing is left to report it to.
 void writeCompleteLinesForSignal() {
@@ -73,7 +114,7 @@ void writeCompleteLinesForSignal() {
         --through;
     }
     if (!stdout_broken) {
-        writeAll(STDOUT_FILENO, out.data, through);
+        writeWholeLinesThatFit(out.data, through);
     }
 }
 
@@ -135,14 +176,15 @@ void endChangingHeld() {
     }
 }
 
-// Writes the first `size` held bytes and keeps the rest.
-std::optional<PrintFailure> writeHeld(std::size_t size) {
+// Writes the first `size` held bytes and keeps the rest; 0, or the error of the write, after
+// which nothing is held. Allocates nothing, for the out-of-memory stop.
+int writeHeldBytes(std::size_t size) {
     detail::StdoutState& out = detail::stdout_state;
     if (size == 0) {
-        return std::nullopt;
+        return 0;
     }
     beginChangingHeld();
-    const int error = stdout_broken ? 0 : writeAll(STDOUT_FILENO, out.data, size);
+    const int error = stdout_broken ? 0 : writeWholeLinesThatFit(out.data, size);
     const std::size_t used = out.used.load(std::memory_order_relaxed);
     std::memmove(out.data, out.data + size, used - size);
     out.used.store(error != 0 ? 0 : used - size, std::memory_order_release);
@@ -150,8 +192,16 @@ std::optional<PrintFailure> writeHeld(std::size_t size) {
         stdout_broken = 1;
     }
     endChangingHeld();
-    if (error != 0) {
-        return failureOf(error, std::source_location::current());
+    return error;
+}
+
+constexpr std::source_location writeHeldPlace() {
+    return std::source_location::current();
+}
+
+std::optional<PrintFailure> writeHeld(std::size_t size) {
+    if (const int error = writeHeldBytes(size)) {
+        return failureOf(error, writeHeldPlace());
     }
     return std::nullopt;
 }
@@ -179,10 +229,13 @@ void growHeld() {
 
 void choosePolicy() {
     detail::StdoutState& out = detail::stdout_state;
-    out.flush_each_line = ::isatty(STDOUT_FILENO) == 1;
-    out.capacity = out.flush_each_line ? kTerminalCapacity : kFileCapacity;
-    // Lives until the process ends: the fatal stop may flush from anywhere.
-    out.data = new char[out.capacity];
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const std::size_t capacity = terminal ? kTerminalCapacity : kFileCapacity;
+    // Lives until the process ends: the fatal stop may flush from anywhere. Nothing changes
+    // before it is had, so that a refused allocation leaves no capacity without its buffer.
+    out.data = new char[capacity];
+    out.flush_each_line = terminal;
+    out.capacity = capacity;
     out.used.store(0, std::memory_order_relaxed);
 }
 
@@ -253,6 +306,14 @@ void flushStdout() {
 
 std::optional<PrintFailure> tryFlushStdout() {
     return writeHeld(detail::stdout_state.used.load(std::memory_order_relaxed));
+}
+
+int flushCompleteLinesForStop() {
+    return writeHeldBytes(throughLastLineFeed());
+}
+
+std::source_location stdoutWritePlace() {
+    return writeHeldPlace();
 }
 
 }  // namespace loopfinder

@@ -33,6 +33,14 @@ struct PrintFailure {
 // be written is dropped. For the fatal stop, which must not recurse into itself.
 std::optional<PrintFailure> tryFlushStdout();
 
+// For the out-of-memory stop, which can allocate nothing: writes out the complete lines held
+// (a line not yet ended is dropped) with the same write loop. 0, or the errno of the failed
+// write, or kWriteMadeNoProgress.
+int flushCompleteLinesForStop();
+
+// Where a failed write to standard output is reported from.
+std::source_location stdoutWritePlace();
+
 namespace detail {
 struct StdoutState {
     char* data;

@@ -1,6 +1,7 @@
 #include "common/fatal_stop.h"
 
 #include <cxxabi.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // backtrace() is glibc's; elsewhere a requested backtrace says that none is available.
@@ -9,6 +10,7 @@
 #define LOOPFINDER_HAS_BACKTRACE 1
 #endif
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -68,7 +70,86 @@ std::string backtraceText() {
 
 #endif
 
+constexpr std::string_view kHint = "note: set LOOPFINDER_BACKTRACE=1 to display a backtrace\n";
+
+// Text put together in static storage, for the stop that cannot allocate; what does not fit
+// is cut.
+struct StaticText {
+    char data[2048];
+    std::size_t used = 0;
+};
+
+void add(StaticText& text, std::string_view piece) {
+    const std::size_t room = sizeof text.data - text.used;
+    const std::size_t size = piece.size() < room ? piece.size() : room;
+    std::memcpy(text.data + text.used, piece.data(), size);
+    text.used += size;
+}
+
+void addNumber(StaticText& text, unsigned long long number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    add(text, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+StaticText out_of_memory_diagnostic;
+
 }  // namespace
+
+void outOfMemoryStop(std::source_location where) noexcept {
+    StaticText& text = out_of_memory_diagnostic;
+    text.used = 0;
+    // The held lines go out first; if that fails, the failed print is what stopped the run.
+    const int print_error = flushCompleteLinesForStop();
+    if (print_error != 0) {
+        where = stdoutWritePlace();
+    }
+    add(text, "thread 'main' stopped at ");
+    add(text, where.file_name());
+    add(text, ":");
+    addNumber(text, where.line());
+    add(text, ":");
+    addNumber(text, where.column());
+    add(text, ":\n");
+    if (print_error == kWriteMadeNoProgress) {
+        add(text, "failed printing to stdout: failed to write whole buffer");
+    } else if (print_error != 0) {
+        // strerror gives the text of a known errno from static storage.
+        add(text, "failed printing to stdout: ");
+        add(text, std::strerror(print_error));
+        add(text, " (os error ");
+        addNumber(text, static_cast<unsigned>(print_error));
+        add(text, ")");
+    } else {
+        // What the user can change: a limit set with ulimit -v or prlimit --as is named.
+        add(text, "out of memory: the system refused an allocation");
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            add(text, " under an address-space limit of ");
+            addNumber(text, limit.rlim_cur >> 20);
+            add(text, " MiB (ulimit -v)");
+        }
+    }
+    add(text, "\n");
+    if (!backtraceRequested()) {
+        add(text, kHint);
+        writeAll(STDERR_FILENO, text.data, text.used);
+    } else {
+#ifdef LOOPFINDER_HAS_BACKTRACE
+        // backtrace_symbols_fd writes the frames without allocating; unlike the usual
+        // backtrace, their names stay mangled.
+        add(text, "stack backtrace:\n");
+        writeAll(STDERR_FILENO, text.data, text.used);
+        void* frames[128];
+        ::backtrace_symbols_fd(frames, ::backtrace(frames, 128), STDERR_FILENO);
+#else
+        add(text, "stack backtrace: not available on this system\n");
+        writeAll(STDERR_FILENO, text.data, text.used);
+#endif
+    }
+    removeTemporaryFileOnStop();
+    std::_Exit(101);
+}
 
 void fatalStop(std::string_view message, std::source_location where) {
     fatalStopWithNote(message, {}, where);
@@ -89,9 +170,7 @@ void fatalStopWithNote(std::string_view message, std::string_view note,
     diagnostic += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) + ":\n";
     diagnostic += message_line;
     diagnostic += '\n';
-    diagnostic += backtraceRequested()
-                      ? backtraceText()
-                      : std::string("note: set LOOPFINDER_BACKTRACE=1 to display a backtrace\n");
+    diagnostic += backtraceRequested() ? backtraceText() : std::string(kHint);
     if (!note.empty()) {
         diagnostic += note;
         diagnostic += '\n';

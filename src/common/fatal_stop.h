@@ -17,4 +17,11 @@ namespace loopfinder {
 [[noreturn]] void fatalStopWithNote(std::string_view message, std::string_view note,
                                     std::source_location where);
 
+// The stop for a refused allocation, made without allocating: the complete lines held for
+// standard output go out, then the three lines of the diagnostic, from text composed in static
+// storage ("out of memory: ...", naming an address-space limit when one is set), and the exit
+// status is 101, however many allocations would fail on the way.
+[[noreturn]] void outOfMemoryStop(
+    std::source_location where = std::source_location::current()) noexcept;
+
 }  // namespace loopfinder

@@ -47,6 +47,13 @@ std::string temporaryNameFor(const std::string& path, unsigned attempt) {
     return folder + "." + name + tail;
 }
 
+// Whether the folder itself refuses new files: only then may the file be written in place.
+// Any other failure (a full disk, no inode left, a quota, too many open files) would meet the
+// file in place too, after it had been truncated.
+bool folderRefusesNewFiles(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 }  // namespace
 
 FileReplacement openFileReplacement(const std::string& path, int& error) {
@@ -54,23 +61,34 @@ FileReplacement openFileReplacement(const std::string& path, int& error) {
     struct stat existing {};
     const bool exists = ::lstat(path.c_str(), &existing) == 0;
     if (!exists || S_ISREG(existing.st_mode)) {
+        // A file the user may not write is not replaced behind their back, as a plain open
+        // would not replace it either.
+        if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+            error = errno;
+            return replacement;
+        }
         for (unsigned attempt = 0; attempt < 16 && replacement.fd < 0; ++attempt) {
             replacement.temporary = temporaryNameFor(path, attempt);
             rememberForStop(replacement.temporary);
             replacement.fd = ::open(replacement.temporary.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (replacement.fd < 0) {
+                error = errno;
                 forgetForStop();
-                if (errno != EEXIST) {
+                if (error != EEXIST) {
                     break;
                 }
             }
         }
         if (replacement.fd >= 0) {
+            error = 0;
+            return replacement;
+        }
+        replacement.temporary.clear();
+        if (!folderRefusesNewFiles(error)) {
             return replacement;
         }
     }
-    replacement.temporary.clear();
     replacement.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     error = replacement.fd < 0 ? errno : 0;
     return replacement;

@@ -1,8 +1,8 @@
 #include "main/run.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -19,15 +19,21 @@ namespace loopfinder {
 
 namespace {
 
-// What the user can change: a limit set with ulimit -v or prlimit --as is named.
-std::string outOfMemoryMessage() {
-    std::string message = "out of memory: the system refused an allocation";
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        message += " under an address-space limit of " + std::to_string(limit.rlim_cur >> 20) +
-                   " MiB (ulimit -v)";
+std::terminate_handler default_terminate = nullptr;
+
+// A refused allocation that would end the process without a word (one thrown through a
+// function that may not throw) ends it with the out-of-memory stop instead.
+[[noreturn]] void stopOnTerminate() {
+    if (const std::exception_ptr exception = std::current_exception()) {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::bad_alloc&) {
+            outOfMemoryStop();
+        } catch (...) {
+        }
     }
-    return message;
+    default_terminate();
+    std::abort();
 }
 
 void runSteps() {
@@ -61,12 +67,13 @@ void runSteps() {
 
 void runLoopfinder() {
     startConsole();
-    // A refused allocation unwinds to here, freeing what the run held, so that the stop can
-    // still write out the lines held for standard output and its own diagnostic.
+    default_terminate = std::set_terminate(stopOnTerminate);
+    // A refused allocation unwinds to here; the stop allocates nothing, so it ends the run the
+    // same way however many allocations would fail after the first.
     try {
         runSteps();
     } catch (const std::bad_alloc&) {
-        fatalStop(outOfMemoryMessage());
+        outOfMemoryStop();
     }
 }
 

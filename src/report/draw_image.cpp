@@ -1,6 +1,7 @@
 #include "report/draw_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +117,21 @@ std::optional<DrawError> writePicture(Picture& picture) {
     return std::nullopt;
 }
 
+// FreeType adds its modules one by one and goes on without any it could not allocate, which
+// would show only later, as a font it cannot read or a disc it cannot rasterise; a refused
+// allocation leaves ENOMEM in errno. A library that started short is started once more, and
+// null is returned when that one is short too.
+FreeTypeLibrary startFreeType() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        errno = 0;
+        FreeTypeLibrary library = openFreeTypeLibrary();
+        if (library && errno != ENOMEM) {
+            return library;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfPaths,
@@ -132,15 +148,24 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
     picture.panel = &panel;
     picture.height = *height;
 
-    const FreeTypeLibrary library = openFreeTypeLibrary();
+    const FreeTypeLibrary library = startFreeType();
     if (!library) {
-        return DrawError{"cannot start FreeType"};
+        return DrawError{"cannot start FreeType: out of memory"};
     }
     std::optional<DrawingTools> tools = makeDrawingTools(library.get());
     if (!tools) {
         return DrawError{"cannot rasterise the node disc"};
     }
     picture.tools = &*tools;
+    // The face is looked up before the picture's own memory and file exist: Fontconfig works
+    // while memory is plentiful, and a crash inside it leaves no temporary file behind. The
+    // renderer keeps the face, or why it could not be had, for the first text, which meets it
+    // as it would have.
+    if (panel.line_count > 0) {
+        std::vector<PlacedGlyph> placed;
+        std::string scratch;
+        layOutReportLine(tools->text, panel.line(0, scratch), 0, placed);
+    }
     picture.graph_area = makeCanvasBand(kPictureWidth, 0, kGraphAreaRows, kBackgroundColor);
     picture.drawing_failure =
         drawGraphArea(*tools, picture.graph_area, node_list, node_places, ListOfPaths);

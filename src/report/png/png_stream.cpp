@@ -193,6 +193,11 @@ bool finishPngStream(PngStream& stream) {
         return false;
     }
     writeHeldPngBytes(stream.output);
+    // A picture whose last bytes did not all go out never replaces the previous one: the
+    // deleter removes the temporary file.
+    if (!stream.output.error.empty()) {
+        return false;
+    }
     if (const int error = commitFileReplacement(stream.output.file)) {
         recordPngFailure(stream.output, "write", describeOsError(error));
     }

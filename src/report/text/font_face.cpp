@@ -2,6 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
 namespace loopfinder {
 
 namespace {
@@ -21,28 +25,52 @@ DrawError noFontFound() {
     return DrawError{std::string("no font found for the family \"") + kFamily + "\""};
 }
 
-}  // namespace
+DrawError outOfMemory() {
+    return DrawError{std::string("cannot look up a font for the family \"") + kFamily +
+                     "\": Fontconfig ran out of memory"};
+}
 
-std::variant<FontFile, DrawError> findSansSerifFont() {
+// Fontconfig answers a refused allocation inside its configuration or its font list with a
+// configuration that knows fewer fonts, or none, and says so only on standard error. A lookup
+// that found nothing is put down to memory when memory is still refused right after it, by any
+// of the allocation calls Fontconfig makes.
+DrawError noMatch() {
+    constexpr std::size_t kProbe = 64 << 10;
+    void* const probes[] = {std::malloc(kProbe), std::calloc(1, kProbe),
+                            std::realloc(nullptr, kProbe)};
+    bool refused = false;
+    for (void* probe : probes) {
+        refused = refused || probe == nullptr;
+        std::free(probe);
+    }
+    return refused ? outOfMemory() : noFontFound();
+}
+
+// One lookup through a configuration of its own; nothing when Fontconfig found no font.
+std::optional<std::variant<FontFile, DrawError>> lookUpSansSerifFont() {
+    // Fontconfig returns null or false from these calls only when it cannot allocate.
     const FcConfigHandle config(FcInitLoadConfigAndFonts());
     const FcPatternHandle wanted(FcPatternCreate());
     if (!config || !wanted) {
-        return noFontFound();
+        return outOfMemory();
     }
     const auto* family = reinterpret_cast<const FcChar8*>(kFamily);
     if (!FcPatternAddString(wanted.get(), FC_FAMILY, family) ||
         !FcPatternAddInteger(wanted.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) ||
         !FcPatternAddInteger(wanted.get(), FC_SLANT, FC_SLANT_ROMAN) ||
         !FcConfigSubstitute(config.get(), wanted.get(), FcMatchPattern)) {
-        return noFontFound();
+        return outOfMemory();
     }
     FcDefaultSubstitute(wanted.get());
     FcResult result = FcResultNoMatch;
     const FcPatternHandle match(FcFontMatch(config.get(), wanted.get(), &result));
+    if (!match && result == FcResultOutOfMemory) {
+        return outOfMemory();
+    }
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch ||
         file == nullptr) {
-        return noFontFound();
+        return std::nullopt;
     }
     int index = 0;
     // A font without an index entry holds its face first.
@@ -51,6 +79,19 @@ std::variant<FontFile, DrawError> findSansSerifFont() {
     }
     // The path is copied out before the match that owns it is destroyed.
     return FontFile{std::string(reinterpret_cast<const char*>(file)), index};
+}
+
+}  // namespace
+
+// A single refused allocation can leave Fontconfig with a configuration that knows no font, so a
+// lookup that found none is made once more before it is believed.
+std::variant<FontFile, DrawError> findSansSerifFont() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (auto found = lookUpSansSerifFont()) {
+            return std::move(*found);
+        }
+    }
+    return noMatch();
 }
 
 std::variant<FreeTypeFace, DrawError> loadFontFace(FT_Library library, const FontFile& font) {
