@@ -1,0 +1,53 @@
+#pragma once
+
+// The words of the edge lists and chain files that loopfinder-names reads: names, bare or
+// quoted, and the marks between them. Positions are byte offsets into one line; what a user
+// sees is the column, counted in characters from 1 as the program counts them.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace loopfinder::names {
+
+// Where in a file something is wrong, and what.
+struct SourceError {
+    std::size_t line = 0;    // from 1
+    std::size_t column = 0;  // in characters, from 1
+    std::string message;
+};
+
+// The text "FILE:LINE:COLUMN: MESSAGE", as the program words the errors of its data file.
+std::string errorText(std::string_view file_name, const SourceError& error);
+
+// The column, in characters from 1, of the byte at `offset` of `line` (valid UTF-8 before it).
+std::size_t columnOf(std::string_view line, std::size_t offset);
+
+// The offset of the first byte of `line` that is not valid UTF-8, if any.
+std::optional<std::size_t> invalidUtf8Offset(std::string_view line);
+
+// The offset of the first character at or after `at` that is not a space, a tab or a carriage
+// return (the end of a Windows line).
+std::size_t skipBlanks(std::string_view line, std::size_t at);
+
+// Whether the line has ended at `at`: its end, or a comment.
+bool atLineEnd(std::string_view line, std::size_t at);
+
+// Whether "->" starts at `at`.
+bool atArrow(std::string_view line, std::size_t at);
+
+struct NameRead {
+    std::string name;     // empty on an error
+    std::size_t end = 0;  // the offset after the name
+    std::string error;    // the error's message, its place being the name's start
+};
+
+// Reads the name that starts at `at`: "quoted like this" (\" and \\ stand for " and \) or bare,
+// a run of characters up to a blank, ',', ';', '#', '"' or "->".
+NameRead readName(std::string_view line, std::size_t at);
+
+// The name as it reads back: bare when it can be, quoted otherwise.
+std::string writtenName(std::string_view name);
+
+}  // namespace loopfinder::names
