@@ -59,4 +59,7 @@ add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/change
 install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
+# CPack builds the install's prerequisites before it packs; the package needs its own targets
+# only (`make package` builds them), not the tests and benchmarks of a tree that has them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
