@@ -1,33 +1,7 @@
 #include "names/edge_list.h"
 
-#include <functional>
-
 namespace loopfinder::names {
 namespace {
-
-// Calls `read_line` for each line of `text` (cut at line feeds) with its number, after the
-// UTF-8 check that every line must pass first; its error, if any, is kept.
-void forEachLine(
-    std::string_view text, std::vector<SourceError>& errors,
-    const std::function<std::optional<SourceError>(std::string_view, std::size_t)>& read_line) {
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t feed = text.find('\n');
-        const std::string_view line = text.substr(0, feed);
-        text = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
-        if (const auto invalid = invalidUtf8Offset(line)) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[*invalid]));
-            errors.push_back(
-                {number, columnOf(line, *invalid), std::string("invalid UTF-8 byte ") + byte});
-            continue;
-        }
-        if (auto error = read_line(line, number)) {
-            errors.push_back(std::move(*error));
-        }
-    }
-}
 
 SourceError errorAt(std::string_view line, std::size_t number, std::size_t at,
                     std::string message) {
@@ -40,6 +14,9 @@ EdgeList readEdgeList(std::string_view text) {
     EdgeList list;
     forEachLine(text, list.errors,
                 [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
+                    if (auto error = utf8Error(line, number)) {
+                        return error;
+                    }
                     std::size_t at = skipBlanks(line, 0);
                     if (atLineEnd(line, at)) {
                         return std::nullopt;
@@ -88,6 +65,9 @@ ChainNames readChainNames(std::string_view text) {
     ChainNames chain;
     forEachLine(text, chain.errors,
                 [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
+                    if (auto error = utf8Error(line, number)) {
+                        return error;
+                    }
                     std::vector<NamedPlace> names;
                     for (std::size_t at = skipBlanks(line, 0); !atLineEnd(line, at);) {
                         const NameRead read = readName(line, at);

@@ -1,6 +1,8 @@
 #include "names/name_syntax.h"
 
-#include "common/utf8_decode.h"
+#include <cstdio>
+
+#include "graph_input/utf8_check.h"
 
 namespace loopfinder::names {
 namespace {
@@ -22,27 +24,31 @@ std::string errorText(std::string_view file_name, const SourceError& error) {
 }
 
 std::size_t columnOf(std::string_view line, std::size_t offset) {
-    std::size_t column = 1;
-    for (std::size_t k = 0; k < offset && k < line.size(); ++k) {
-        column += isUtf8Continuation(static_cast<unsigned char>(line[k])) ? 0 : 1;
-    }
-    return column;
+    return countUtf8Characters(line.substr(0, offset)) + 1;
 }
 
-std::optional<std::size_t> invalidUtf8Offset(std::string_view line) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    for (std::size_t k = 0; k < line.size();) {
-        if (bytes[k] < 0x80) {
-            ++k;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(bytes + k, line.size() - k);
-        if (length == 0) {
-            return k;
-        }
-        k += length;
+std::optional<SourceError> utf8Error(std::string_view line, std::size_t line_number) {
+    const std::size_t invalid = firstInvalidUtf8Byte(line);
+    if (invalid == line.size()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[invalid]));
+    return SourceError{line_number, columnOf(line, invalid),
+                       std::string("invalid UTF-8 byte ") + byte};
+}
+
+void forEachLine(
+    std::string_view text, std::vector<SourceError>& errors,
+    const std::function<std::optional<SourceError>(std::string_view, std::size_t)>& read_line) {
+    for (std::size_t number = 1; !text.empty(); ++number) {
+        const std::size_t feed = text.find('\n');
+        const std::string_view line = text.substr(0, feed);
+        text = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
+        if (auto error = read_line(line, number)) {
+            errors.push_back(std::move(*error));
+        }
+    }
 }
 
 std::size_t skipBlanks(std::string_view line, std::size_t at) {

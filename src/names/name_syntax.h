@@ -5,9 +5,11 @@
 // sees is the column, counted in characters from 1 as the program counts them.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace loopfinder::names {
 
@@ -24,8 +26,14 @@ std::string errorText(std::string_view file_name, const SourceError& error);
 // The column, in characters from 1, of the byte at `offset` of `line` (valid UTF-8 before it).
 std::size_t columnOf(std::string_view line, std::size_t offset);
 
-// The offset of the first byte of `line` that is not valid UTF-8, if any.
-std::optional<std::size_t> invalidUtf8Offset(std::string_view line);
+// The error for the first byte of `line` that is not valid UTF-8, if any.
+std::optional<SourceError> utf8Error(std::string_view line, std::size_t line_number);
+
+// Calls `read_line` with each line of `text` (cut at line feeds) and its number from 1, and
+// keeps each error it returns.
+void forEachLine(
+    std::string_view text, std::vector<SourceError>& errors,
+    const std::function<std::optional<SourceError>(std::string_view, std::size_t)>& read_line);
 
 // The offset of the first character at or after `at` that is not a space, a tab or a carriage
 // return (the end of a Windows line).

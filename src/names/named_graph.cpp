@@ -86,23 +86,22 @@ std::string namesFileText(const NamedGraph& graph) {
 
 NamesFile readNamesFile(std::string_view text) {
     NamesFile file;
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t feed = text.find('\n');
-        const std::string_view line = text.substr(0, feed);
-        text = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
-        std::uint64_t id = 0;
-        const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), id);
-        const std::size_t at = static_cast<std::size_t>(end - line.data());
-        if (error != std::errc{} || at == line.size() || line[at] != '\t' ||
-            at + 1 == line.size()) {
-            file.errors.push_back(
-                {number, columnOf(line, at), "expected a node id, a tab and a name"});
-        } else if (!file.names.emplace(id, std::string(line.substr(at + 1))).second) {
-            file.errors.push_back({number, 1, "node id " + std::to_string(id) + " named twice"});
-        }
-    }
+    forEachLine(
+        text, file.errors,
+        [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
+            std::uint64_t id = 0;
+            const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), id);
+            const std::size_t at = static_cast<std::size_t>(end - line.data());
+            if (error != std::errc{} || at == line.size() || line[at] != '\t' ||
+                at + 1 == line.size()) {
+                return SourceError{number, columnOf(line, at),
+                                   "expected a node id, a tab and a name"};
+            }
+            if (!file.names.emplace(id, std::string(line.substr(at + 1))).second) {
+                return SourceError{number, 1, "node id " + std::to_string(id) + " named twice"};
+            }
+            return std::nullopt;
+        });
     return file;
 }
 
