@@ -14,9 +14,6 @@ EdgeList readEdgeList(std::string_view text) {
     EdgeList list;
     forEachLine(text, list.errors,
                 [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
-                    if (auto error = utf8Error(line, number)) {
-                        return error;
-                    }
                     std::size_t at = skipBlanks(line, 0);
                     if (atLineEnd(line, at)) {
                         return std::nullopt;
@@ -65,9 +62,6 @@ ChainNames readChainNames(std::string_view text) {
     ChainNames chain;
     forEachLine(text, chain.errors,
                 [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
-                    if (auto error = utf8Error(line, number)) {
-                        return error;
-                    }
                     std::vector<NamedPlace> names;
                     for (std::size_t at = skipBlanks(line, 0); !atLineEnd(line, at);) {
                         const NameRead read = readName(line, at);

@@ -27,6 +27,9 @@ std::size_t columnOf(std::string_view line, std::size_t offset) {
     return countUtf8Characters(line.substr(0, offset)) + 1;
 }
 
+namespace {
+
+// The error for the first byte of `line` that is not valid UTF-8, if any.
 std::optional<SourceError> utf8Error(std::string_view line, std::size_t line_number) {
     const std::size_t invalid = firstInvalidUtf8Byte(line);
     if (invalid == line.size()) {
@@ -38,6 +41,8 @@ std::optional<SourceError> utf8Error(std::string_view line, std::size_t line_num
                        std::string("invalid UTF-8 byte ") + byte};
 }
 
+}  // namespace
+
 void forEachLine(
     std::string_view text, std::vector<SourceError>& errors,
     const std::function<std::optional<SourceError>(std::string_view, std::size_t)>& read_line) {
@@ -45,7 +50,11 @@ void forEachLine(
         const std::size_t feed = text.find('\n');
         const std::string_view line = text.substr(0, feed);
         text = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
-        if (auto error = read_line(line, number)) {
+        std::optional<SourceError> error = utf8Error(line, number);
+        if (!error) {
+            error = read_line(line, number);
+        }
+        if (error) {
             errors.push_back(std::move(*error));
         }
     }

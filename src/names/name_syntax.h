@@ -26,11 +26,8 @@ std::string errorText(std::string_view file_name, const SourceError& error);
 // The column, in characters from 1, of the byte at `offset` of `line` (valid UTF-8 before it).
 std::size_t columnOf(std::string_view line, std::size_t offset);
 
-// The error for the first byte of `line` that is not valid UTF-8, if any.
-std::optional<SourceError> utf8Error(std::string_view line, std::size_t line_number);
-
 // Calls `read_line` with each line of `text` (cut at line feeds) and its number from 1, and
-// keeps each error it returns.
+// keeps each error it returns; a line that is not valid UTF-8 gives its error instead.
 void forEachLine(
     std::string_view text, std::vector<SourceError>& errors,
     const std::function<std::optional<SourceError>(std::string_view, std::size_t)>& read_line);

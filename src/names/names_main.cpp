@@ -75,6 +75,27 @@ bool reportErrors(std::string_view file_name, const std::vector<SourceError>& er
     return errors.empty();
 }
 
+template <typename Parsed>
+struct Checked {
+    std::string display_name;
+    Parsed parsed;
+};
+
+// The file at `path` as `parse` reads it, or nothing once the reason is on standard error.
+template <typename Parse>
+auto readChecked(const std::string& path, Parse parse)
+    -> std::optional<Checked<decltype(parse(std::string_view{}))>> {
+    const std::optional<Input> input = readInput(path);
+    if (!input) {
+        return std::nullopt;
+    }
+    auto parsed = parse(input->text);
+    if (!reportErrors(input->display_name, parsed.errors)) {
+        return std::nullopt;
+    }
+    return Checked<decltype(parsed)>{input->display_name, std::move(parsed)};
+}
+
 int usageError(std::string_view message) {
     std::cerr << "loopfinder-names: " << message << "\n" << kUsage;
     return kUsageError;
@@ -82,14 +103,11 @@ int usageError(std::string_view message) {
 
 int writeData(const std::string& edge_path, const std::optional<std::string>& chain_path,
               const std::string& folder) {
-    const std::optional<Input> edges_file = readInput(edge_path);
+    const auto edges_file = readChecked(edge_path, readEdgeList);
     if (!edges_file) {
         return kInputError;
     }
-    const EdgeList edges = readEdgeList(edges_file->text);
-    if (!reportErrors(edges_file->display_name, edges.errors)) {
-        return kInputError;
-    }
+    const EdgeList& edges = edges_file->parsed;
     if (edges.edges.empty()) {
         std::cerr << "loopfinder-names: " << edges_file->display_name << ": no edges\n";
         return kInputError;
@@ -97,14 +115,12 @@ int writeData(const std::string& edge_path, const std::optional<std::string>& ch
     const NamedGraph graph = numberGraph(edges.edges);
     std::vector<std::uint64_t> chain;
     if (chain_path) {
-        const std::optional<Input> chain_file = readInput(*chain_path);
+        const auto chain_file = readChecked(*chain_path, readChainNames);
         if (!chain_file) {
             return kInputError;
         }
-        const ChainNames names = readChainNames(chain_file->text);
-        const ChainIds ids = chainIds(graph, names.names);
-        if (!reportErrors(chain_file->display_name, names.errors) ||
-            !reportErrors(chain_file->display_name, ids.errors)) {
+        const ChainIds ids = chainIds(graph, chain_file->parsed.names);
+        if (!reportErrors(chain_file->display_name, ids.errors)) {
             return kInputError;
         }
         chain = ids.ids;
@@ -138,14 +154,11 @@ int writeData(const std::string& edge_path, const std::optional<std::string>& ch
 }
 
 int printNamedLoops(const std::string& names_path, const std::string& run_path) {
-    const std::optional<Input> names_file = readInput(names_path);
+    const auto names_file = readChecked(names_path, readNamesFile);
     if (!names_file) {
         return kInputError;
     }
-    const NamesFile names = readNamesFile(names_file->text);
-    if (!reportErrors(names_file->display_name, names.errors)) {
-        return kInputError;
-    }
+    const NamesFile& names = names_file->parsed;
     std::ifstream run_file;
     if (run_path != "-") {
         run_file.open(run_path, std::ios::binary);
