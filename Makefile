@@ -239,7 +239,7 @@ fuzz: fuzz-build
 # CMake's install_manifest.txt, so the record is kept apart, one file per prefix.
 INSTALL_RECORD = $(BUILD_DIR)/installed/$(subst /,_,$(abspath $(PREFIX)))
 # Where CMake installs, below the prefix (GNUInstallDirs' defaults).
-INSTALL_FOLDERS := bin share/man/man1 share/doc/loopfinder
+INSTALL_FOLDERS := bin share/man/man1 share/doc/loopfinder/examples
 
 install: build
 	@mkdir -p $(dir $(INSTALL_RECORD)); : > $(INSTALL_RECORD).folders; \

@@ -9,7 +9,8 @@ prefix=$(mktemp -d "${TMPDIR:-/tmp}/loopfinder-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 make -s -C "$source_dir" install PREFIX="$prefix" BUILD_DIR="$build_dir" > /dev/null
 for file in bin/loopfinder bin/loopfinder-names share/man/man1/loopfinder.1.gz \
-            share/man/man1/loopfinder-names.1.gz share/doc/loopfinder/LICENSE; do
+            share/man/man1/loopfinder-names.1.gz share/doc/loopfinder/LICENSE \
+            share/doc/loopfinder/examples/cycle_chain.py; do
     [ -f "$prefix/$file" ] || { echo "make install left out $file"; exit 1; }
 done
 make -s -C "$source_dir" uninstall PREFIX="$prefix" BUILD_DIR="$build_dir" > /dev/null

@@ -31,6 +31,8 @@ constexpr std::string_view kUsage =
 
 constexpr int kInputError = 1;
 constexpr int kUsageError = 2;
+// Above this length, a chain's trace runs to tens of megabytes: worth a note.
+constexpr std::size_t kLongChain = 300;
 
 struct Input {
     std::string display_name;  // how messages name it
@@ -146,6 +148,15 @@ int writeData(const std::string& edge_path, const std::optional<std::string>& ch
                   << ": note: " << graph.self_loops
                   << " self loop(s) kept, which no loop of three or more nodes can hold; the "
                      "first is here\n";
+    }
+    if (chain.size() > kLongChain) {
+        const double ids = static_cast<double>(chain.size());
+        std::cerr << "loopfinder-names: note: with a chain of " << chain.size()
+                  << " ids, loopfinder tests " << (chain.size() - 1) * (chain.size() - 2) / 2
+                  << " candidates and prints about "
+                  << static_cast<std::uint64_t>(ids * ids * ids / 6e6)
+                  << " million ids of trace; --chain, or examples/cycle_chain.py, gives a "
+                     "shorter chain\n";
     }
     std::cout << data_path << ": " << graph.names.size() << " nodes, " << graph.edges
               << " edges, a chain of " << chain.size() << "; " << names_path << ": "
