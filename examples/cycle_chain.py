@@ -9,7 +9,7 @@ appending the line is enough:
     python3 examples/cycle_chain.py >> Data.txt            # or: ... 600 >> Data.txt
 
 The argument caps the chain's length (default 300 ids): a chain of n ids makes loopfinder
-print a trace of about n * n * n / 6 ids (300 ids: about 4.5 million, some 30 MB). Cycles of
+print a trace of about n * n * n / 6 ids (300 ids: about 4.5 million, some 20 MB). Cycles of
 two nodes (a -> b -> a) and self loops are left out, since loopfinder never reports them.
 Needs NetworkX (Debian: python3-networkx; elsewhere: pip install networkx).
 """
