@@ -5,8 +5,8 @@
 #                  tree is built, then the same suite built with AddressSanitizer and
 #                  UndefinedBehaviorSanitizer, then each fuzz target for a few seconds
 #   make fuzz      run each fuzz target for FUZZ_SECONDS seconds (default 600)
-#   make install   install the program, its companion, their manual pages and the licence under
-#                  PREFIX (default /usr/local)
+#   make install   install the program, its companion, their manual pages, the examples and the
+#                  licence under PREFIX (default /usr/local)
 #   make uninstall remove exactly what make install put under PREFIX
 #   make bench     the whole-program workloads
 #   make package   the Debian package, in build/release (the same bytes from the same commit)
