@@ -39,6 +39,11 @@ check data missing.txt
 awk 'BEGIN { for (k = 1; k <= 300; ++k) print "n" k " n" k + 1 }' > long.txt
 want_status=0 want_stderr="loopfinder-names: note: with a chain of 301 ids, loopfinder tests 44850 candidates and prints about 4 million ids of trace; --chain, or examples/cycle_chain.py, gives a shorter chain"
 check data long.txt
+if [ -w /dev/full ]; then
+    mkdir full && ln -s /dev/full full/Data.txt
+    want_status=1 want_stderr='loopfinder-names: full/Data.txt: No space left on device'
+    check data edges.txt --folder full
+fi
 printf '1\ta\n2\tb\n3\tc\n' > names.txt
 "$names_program" loops run.txt > out.txt 2> err.txt
 [ $? -eq 0 ] && [ "$(cat out.txt)" = "a -> b -> c -> a" ] || { echo "loops run.txt:"; cat out.txt err.txt; failed=1; }

@@ -31,7 +31,7 @@ constexpr std::string_view kUsage =
 
 constexpr int kInputError = 1;
 constexpr int kUsageError = 2;
-// Above this length, a chain's trace runs to tens of megabytes: worth a note.
+// From this length on, a chain's trace runs to twenty megabytes and more: worth a note.
 constexpr std::size_t kLongChain = 300;
 
 struct Input {
@@ -62,8 +62,10 @@ std::optional<Input> readInput(const std::string& path) {
 
 bool writeOutput(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file && file.write(text.data(), static_cast<std::streamsize>(text.size())) &&
-        file.flush()) {
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // A full disk may show only when the file is closed.
+    file.close();
+    if (!file.fail()) {
         return true;
     }
     std::cerr << "loopfinder-names: " << path << ": " << std::strerror(errno) << "\n";
