@@ -1,10 +1,12 @@
 # Commands for users and developers:
 #   make run       build the optimised program alone and run it on examples/Data.txt
-#   make test      build everything else too and run every test: the optimised suite, the
-#                  same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#                  then each fuzz target for a few seconds
+#   make           build the program, its companion loopfinder-names and their manual pages
+#   make test      build and run every test, stage by stage: the optimised suite as soon as its
+#                  tree is built, then the same suite built with AddressSanitizer and
+#                  UndefinedBehaviorSanitizer, then each fuzz target for a few seconds
 #   make fuzz      run each fuzz target for FUZZ_SECONDS seconds (default 600)
-#   make install   install the program, its manual page and licence under PREFIX (default /usr/local)
+#   make install   install the program, its companion, their manual pages, the examples and the
+#                  licence under PREFIX (default /usr/local)
 #   make uninstall remove exactly what make install put under PREFIX
 #   make bench     the whole-program workloads
 #   make fault-sweep  fail each call of malloc, calloc, realloc, open, read, pread, write, close
@@ -15,8 +17,9 @@
 #   make test-clang    build the optimised program and the tests with clang++ and run them
 #   make test-arm64    cross-build the program and the tests for 64-bit Arm and run them under
 #                      qemu-aarch64 (adds the arm64 architecture to dpkg; removes no package)
-# Each first installs, through apt-get, whatever Debian packages the build needs and the
-# machine lacks.
+# Each first installs, through apt-get, the Debian packages that it needs and the machine lacks:
+# building the program needs only PROGRAM_PACKAGES; tests, fuzz targets, benchmarks and the
+# package each add their own.
 
 BUILD_DIR    := build/release
 SANITIZE_DIR := build/sanitize
@@ -29,9 +32,16 @@ FUZZ_SECONDS ?= 600
 # The fuzz targets' share of `make test`, each.
 FUZZ_TEST_SECONDS := 5
 FUZZ_TARGETS := data_file text_draw png_stream
-PACKAGES    := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libisal-dev fonts-dejavu-core \
-               dpkg-dev time clang libclang-rt-14-dev llvm
+PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
+                    zlib1g-dev libisal-dev fonts-dejavu-core
+TEST_PACKAGES    := libgtest-dev libgmock-dev libbenchmark-dev
+FUZZ_PACKAGES    := clang libclang-rt-14-dev llvm
+# CPack asks dpkg-shlibdeps for the package's library dependencies; the benchmarks time with
+# /usr/bin/time.
+PACKAGE_PACKAGES := dpkg-dev
+BENCH_PACKAGES   := time
+# What the package ships, so that `make package` and `make install` build nothing else.
+SHIPPED_TARGETS  := loopfinder loopfinder-names manpage debian_changelog
 SUDO        := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 JOBS        := $(shell nproc 2>/dev/null || echo 2)
 # Every date the build and the package record is the last commit's, so that the same commit
@@ -41,9 +51,10 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all deps program build run test test-release test-sanitize sanitize-build fuzz-build \
-        test-fuzz fuzz fault-sweep install uninstall bench package lint-package check-reproducible test-clang clang-build \
-        arm64-deps arm64-build test-arm64 clean
+.PHONY: all deps test-deps fuzz-deps program build run test release-tests-configured \
+        release-tests-build test-release test-sanitize sanitize-build fuzz-build test-fuzz fuzz \
+        fault-sweep install uninstall bench package lint-package check-reproducible test-clang \
+        clang-build arm64-deps arm64-build test-arm64 clean
 
 all: build
 
@@ -67,21 +78,39 @@ define install-missing
 endef
 
 deps:
-	@$(call install-missing,$(PACKAGES))
+	@$(call install-missing,$(PROGRAM_PACKAGES))
+
+test-deps: deps
+	@$(call install-missing,$(TEST_PACKAGES))
+
+fuzz-deps: deps
+	@$(call install-missing,$(FUZZ_PACKAGES))
+
+# The release tree starts as the program's alone, so that building the program needs neither
+# GoogleTest nor Google Benchmark; the tests switch their parts on in the same tree, once.
+RELEASE_CONFIGURE := cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOOPFINDER_WERROR=ON
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOOPFINDER_WERROR=ON
+	$(RELEASE_CONFIGURE) -DLOOPFINDER_BUILD_TESTS=OFF -DLOOPFINDER_BUILD_BENCHMARKS=OFF
+
+release-tests-configured: test-deps
+	@grep -qx 'LOOPFINDER_BUILD_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null \
+	    && grep -qx 'LOOPFINDER_BUILD_BENCHMARKS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt \
+	    || $(RELEASE_CONFIGURE) -DLOOPFINDER_BUILD_TESTS=ON -DLOOPFINDER_BUILD_BENCHMARKS=ON
+
+release-tests-build: release-tests-configured
+	cmake --build $(BUILD_DIR)
 
 # No benchmarks there: their figures would measure the sanitizers.
-$(SANITIZE_DIR)/build.ninja: | deps
+$(SANITIZE_DIR)/build.ninja: | test-deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DLOOPFINDER_WERROR=ON -DLOOPFINDER_SANITIZE=ON -DLOOPFINDER_BUILD_BENCHMARKS=OFF
 
-$(CLANG_DIR)/build.ninja: | deps
+$(CLANG_DIR)/build.ninja: | test-deps fuzz-deps
 	cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
 	    -DLOOPFINDER_WERROR=ON -DLOOPFINDER_BUILD_BENCHMARKS=OFF
 
-$(FUZZ_DIR)/build.ninja: | deps
+$(FUZZ_DIR)/build.ninja: | fuzz-deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPFINDER_WERROR=ON -DLOOPFINDER_BUILD_FUZZERS=ON \
 	    -DLOOPFINDER_BUILD_TESTS=OFF -DLOOPFINDER_BUILD_BENCHMARKS=OFF
@@ -90,24 +119,35 @@ program: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) --target loopfinder
 
 build: deps $(BUILD_DIR)/build.ninja
-	cmake --build $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) --target $(SHIPPED_TARGETS)
 
 run: program
 	mkdir -p $(EXAMPLE_DIR)
 	cp examples/Data.txt $(EXAMPLE_DIR)/Data.txt
 	cd $(EXAMPLE_DIR) && $(abspath $(BUILD_DIR))/loopfinder
 
-# Every suite runs even when one before it failed; the last line adds up all of them.
-test: build sanitize-build fuzz-build
+# One stage of `make test`: its heading, its build, its run, and a line with its counts.
+# $(1): the heading, $(2): the build target, $(3): the run target, $(4): its results file.
+define test-stage
+echo "== $(1): building"; \
+$(MAKE) --no-print-directory $(2) && { echo "== $(1): running"; $(MAKE) --no-print-directory $(3); }; \
+tests/summarize.sh --stage "$(1)" $(4)
+endef
+
+# Each suite answers as soon as its own tree is built, and runs even when one before it failed;
+# the last line adds up all of them.
+test:
 	@rm -f $(BUILD_DIR)/tests.xml $(SANITIZE_DIR)/tests.xml $(FUZZ_DIR)/results.txt; \
-	$(MAKE) --no-print-directory test-release test-sanitize test-fuzz -k; \
+	$(call test-stage,1/3 optimised,release-tests-build,test-release,$(BUILD_DIR)/tests.xml); \
+	$(call test-stage,2/3 sanitizers,sanitize-build,test-sanitize,$(SANITIZE_DIR)/tests.xml); \
+	$(call test-stage,3/3 fuzz targets,fuzz-build,test-fuzz,$(FUZZ_DIR)/results.txt); \
 	tests/summarize.sh $(BUILD_DIR)/tests.xml $(SANITIZE_DIR)/tests.xml $(FUZZ_DIR)/results.txt
 
-test-release: build
+test-release: release-tests-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
 	    --output-junit $(abspath $(BUILD_DIR))/tests.xml
 
-clang-build: deps $(CLANG_DIR)/build.ninja
+clang-build: test-deps fuzz-deps $(CLANG_DIR)/build.ninja
 	cmake --build $(CLANG_DIR)
 
 # The same suite built with Clang: its program must print and draw what GCC's does.
@@ -126,7 +166,7 @@ ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 \
 # not its multiarch folder, when it cross-builds.
 ARM64_SYSROOT  := $(abspath $(ARM64_DIR))/sysroot
 
-arm64-deps: deps
+arm64-deps: test-deps
 	@dpkg --print-foreign-architectures | grep -qx arm64 \
 	    || { echo "Adding the arm64 architecture to dpkg"; $(SUDO) dpkg --add-architecture arm64 \
 	         && $(SUDO) apt-get update -q; }; \
@@ -155,7 +195,7 @@ test-arm64: arm64-build
 	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS) \
 	    --output-junit $(abspath $(ARM64_DIR))/tests.xml
 
-sanitize-build: deps $(SANITIZE_DIR)/build.ninja
+sanitize-build: test-deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR)
 
 # Any finding of either sanitizer, or a leak at exit, fails the test that met it.
@@ -164,12 +204,12 @@ test-sanitize: sanitize-build
 	    ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) \
 	        --output-junit $(abspath $(SANITIZE_DIR))/tests.xml
 
-fuzz-build: deps $(FUZZ_DIR)/build.ninja
+fuzz-build: fuzz-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 
 # Every call the fault shim counts in a clean run is made to fail, once and, for allocations and
 # writes, from then on; the table of outcomes goes to build/release/fault-sweep.md.
-fault-sweep: deps $(BUILD_DIR)/build.ninja
+fault-sweep: release-tests-configured
 	cmake --build $(BUILD_DIR) --target fault_sweep_test
 	LOOPFINDER_SWEEP_CALLS=all LOOPFINDER_SWEEP_TABLE=$(abspath $(BUILD_DIR))/fault-sweep.md \
 	    $(BUILD_DIR)/tests/fault_sweep_test
@@ -208,10 +248,9 @@ fuzz: fuzz-build
 # CMake's install_manifest.txt, so the record is kept apart, one file per prefix.
 INSTALL_RECORD = $(BUILD_DIR)/installed/$(subst /,_,$(abspath $(PREFIX)))
 # Where CMake installs, below the prefix (GNUInstallDirs' defaults).
-INSTALL_FOLDERS := bin share/man/man1 share/doc/loopfinder
+INSTALL_FOLDERS := bin share/man/man1 share/doc/loopfinder/examples
 
-install: program
-	cmake --build $(BUILD_DIR) --target manpage
+install: build
 	@mkdir -p $(dir $(INSTALL_RECORD)); : > $(INSTALL_RECORD).folders; \
 	for folder in $(addprefix $(abspath $(PREFIX))/,$(INSTALL_FOLDERS)); do \
 	    while [ ! -d "$$folder" ]; do echo "$$folder" >> $(INSTALL_RECORD).folders; folder=$$(dirname "$$folder"); done; \
@@ -226,10 +265,12 @@ uninstall:
 	rm -f $(INSTALL_RECORD).files $(INSTALL_RECORD).folders
 
 bench: program
+	@$(call install-missing,$(BENCH_PACKAGES))
 	bench/ring.sh $(BUILD_DIR)/loopfinder 1000
 	WORKLOADS=complete143 bench/picture_workloads.sh $(BUILD_DIR)/loopfinder "" 1
 
 package: build
+	@$(call install-missing,$(PACKAGE_PACKAGES))
 	cd $(BUILD_DIR) && cpack
 
 # lintian must find nothing to report, not even at the pedantic level; hardening-check must

@@ -19,13 +19,15 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 
-# The stripped program also loses the compilers' version notes, which Debian's own packaging
+# The stripped programs also lose the compilers' version notes, which Debian's own packaging
 # tools remove as well.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/loopfinder\"
-                        COMMAND_ERROR_IS_FATAL ANY)
+        foreach(program loopfinder loopfinder-names)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
     endif()")
 
 # The copyright file, made from LICENSE: its copyright line, then the permission text as the
@@ -57,4 +59,7 @@ add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/change
 install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
+# CPack builds the install's prerequisites before it packs; the package needs its own targets
+# only (`make package` builds them), not the tests and benchmarks of a tree that has them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)

@@ -1,0 +1,58 @@
+#pragma once
+
+// The words of the edge lists and chain files that loopfinder-names reads: names, bare or
+// quoted, and the marks between them. Positions are byte offsets into one line; what a user
+// sees is the column, counted in characters from 1 as the program counts them.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace loopfinder::names {
+
+// Where in a file something is wrong, and what.
+struct SourceError {
+    std::size_t line = 0;    // from 1
+    std::size_t column = 0;  // in characters, from 1
+    std::string message;
+};
+
+// The text "FILE:LINE:COLUMN: MESSAGE", as the program words the errors of its data file.
+std::string errorText(std::string_view file_name, const SourceError& error);
+
+// The column, in characters from 1, of the byte at `offset` of `line` (valid UTF-8 before it).
+std::size_t columnOf(std::string_view line, std::size_t offset);
+
+// Calls `read_line` with each line of `text` (cut at line feeds) and its number from 1, and
+// keeps each error it returns; a line that is not valid UTF-8 gives its error instead.
+void forEachLine(
+    std::string_view text, std::vector<SourceError>& errors,
+    const std::function<std::optional<SourceError>(std::string_view, std::size_t)>& read_line);
+
+// The offset of the first character at or after `at` that is not a space, a tab or a carriage
+// return (the end of a Windows line).
+std::size_t skipBlanks(std::string_view line, std::size_t at);
+
+// Whether the line has ended at `at`: its end, or a comment.
+bool atLineEnd(std::string_view line, std::size_t at);
+
+// Whether "->" starts at `at`.
+bool atArrow(std::string_view line, std::size_t at);
+
+struct NameRead {
+    std::string name;     // empty on an error
+    std::size_t end = 0;  // the offset after the name
+    std::string error;    // the error's message, its place being the name's start
+};
+
+// Reads the name that starts at `at`: "quoted like this" (\" and \\ stand for " and \) or bare,
+// a run of characters up to a blank, ',', ';', '#', '"' or "->".
+NameRead readName(std::string_view line, std::size_t at);
+
+// The name as it reads back: bare when it can be, quoted otherwise.
+std::string writtenName(std::string_view name);
+
+}  // namespace loopfinder::names

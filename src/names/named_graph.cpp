@@ -1,0 +1,108 @@
+#include "names/named_graph.h"
+
+#include <charconv>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace loopfinder::names {
+
+NamedGraph numberGraph(const std::vector<NamedEdge>& edges) {
+    NamedGraph graph;
+    std::unordered_map<std::string, std::uint64_t> ids;
+    const auto idOf = [&](const std::string& name) {
+        const auto [place, added] = ids.try_emplace(name, graph.names.size() + 1);
+        if (added) {
+            graph.names.push_back(name);
+            graph.successors.emplace_back();
+        }
+        return place->second;
+    };
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    for (const NamedEdge& edge : edges) {
+        const std::uint64_t from = idOf(edge.from);
+        const std::uint64_t to = idOf(edge.to);
+        if (from == to && graph.self_loops++ == 0) {
+            graph.first_self_loop_line = edge.line;
+        }
+        if (!seen.emplace(from, to).second) {
+            if (graph.duplicate_edges++ == 0) {
+                graph.first_duplicate_line = edge.line;
+            }
+            continue;
+        }
+        graph.successors[from - 1].push_back(to);
+        ++graph.edges;
+    }
+    return graph;
+}
+
+ChainIds chainIds(const NamedGraph& graph, const std::vector<NamedPlace>& chain) {
+    std::unordered_map<std::string_view, std::uint64_t> ids;
+    for (std::size_t k = 0; k < graph.names.size(); ++k) {
+        ids.emplace(graph.names[k], k + 1);
+    }
+    ChainIds result;
+    for (const NamedPlace& place : chain) {
+        const auto found = ids.find(place.name);
+        if (found == ids.end()) {
+            result.errors.push_back({place.line, place.column,
+                                     writtenName(place.name) + " is no node of the edge list"});
+        } else {
+            result.ids.push_back(found->second);
+        }
+    }
+    return result;
+}
+
+std::string dataFileText(const NamedGraph& graph, const std::vector<std::uint64_t>& chain) {
+    std::string text;
+    const auto appendIds = [&](const std::vector<std::uint64_t>& ids) {
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            text += (k == 0 ? "" : ",") + std::to_string(ids[k]);
+        }
+        text += '\n';
+    };
+    for (std::size_t k = 0; k < graph.successors.size(); ++k) {
+        if (!graph.successors[k].empty()) {
+            text += std::to_string(k + 1) + ":";
+            appendIds(graph.successors[k]);
+        }
+    }
+    // One id alone would be no chain line: no comma.
+    if (chain.size() >= 2) {
+        appendIds(chain);
+    }
+    return text;
+}
+
+std::string namesFileText(const NamedGraph& graph) {
+    std::string text;
+    for (std::size_t k = 0; k < graph.names.size(); ++k) {
+        text += std::to_string(k + 1) + "\t" + graph.names[k] + "\n";
+    }
+    return text;
+}
+
+NamesFile readNamesFile(std::string_view text) {
+    NamesFile file;
+    forEachLine(
+        text, file.errors,
+        [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
+            std::uint64_t id = 0;
+            const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), id);
+            const std::size_t at = static_cast<std::size_t>(end - line.data());
+            if (error != std::errc{} || at == line.size() || line[at] != '\t' ||
+                at + 1 == line.size()) {
+                return SourceError{number, columnOf(line, at),
+                                   "expected a node id, a tab and a name"};
+            }
+            if (!file.names.emplace(id, std::string(line.substr(at + 1))).second) {
+                return SourceError{number, 1, "node id " + std::to_string(id) + " named twice"};
+            }
+            return std::nullopt;
+        });
+    return file;
+}
+
+}  // namespace loopfinder::names

@@ -1,0 +1,49 @@
+#include "names/named_graph.h"
+
+#include <gtest/gtest.h>
+
+namespace loopfinder::names {
+namespace {
+
+TEST(NamedGraph, RepeatsAreWrittenOnceAndCountedWithTheirFirstLine) {
+    const EdgeList list = readEdgeList("a b\nb c\na b\nc c\nc a\nc c\nb a\n");
+    const NamedGraph graph = numberGraph(list.edges);
+    EXPECT_EQ(graph.edges, 5u);
+    EXPECT_EQ(graph.duplicate_edges, 2u);
+    EXPECT_EQ(graph.first_duplicate_line, 3u);
+    EXPECT_EQ(graph.self_loops, 2u);
+    EXPECT_EQ(graph.first_self_loop_line, 4u);
+    EXPECT_EQ(dataFileText(graph, {}), "1:2\n2:3,1\n3:3,1\n");
+}
+
+// A node that leads nowhere has no node line, since a node line needs a neighbour; a chain of
+// one id is no chain line, since a chain line needs a comma.
+TEST(NamedGraph, SinksHaveNoNodeLineAndShortChainsNoChainLine) {
+    const NamedGraph graph = numberGraph(readEdgeList("a b\nb sink\n").edges);
+    EXPECT_EQ(dataFileText(graph, {3}), "1:2\n2:3\n");
+    EXPECT_EQ(dataFileText(graph, {3, 1}), "1:2\n2:3\n3,1\n");
+}
+
+TEST(NamedGraph, ChainNamesMustBeNodes) {
+    const NamedGraph graph = numberGraph(readEdgeList("a b\nb \"c d\"\n").edges);
+    const ChainIds ids = chainIds(graph, readChainNames("\"c d\" a\nb typo\n").names);
+    EXPECT_EQ(ids.ids, (std::vector<std::uint64_t>{3, 1, 2}));
+    ASSERT_EQ(ids.errors.size(), 1u);
+    EXPECT_EQ(errorText("chain", ids.errors[0]), "chain:2:3: typo is no node of the edge list");
+}
+
+TEST(NamedGraph, NamesFileReadsBackWhatWasWritten) {
+    const NamedGraph graph = numberGraph(readEdgeList("\"a\tb\" \"x\\\\y\"\n").edges);
+    const NamesFile file = readNamesFile(namesFileText(graph));
+    EXPECT_TRUE(file.errors.empty());
+    EXPECT_EQ(file.names, (std::map<std::uint64_t, std::string>{{1, "a\tb"}, {2, "x\\y"}}));
+
+    const NamesFile bad = readNamesFile("1\ta\nx\tb\n2\n1\tc\n");
+    ASSERT_EQ(bad.errors.size(), 3u);
+    EXPECT_EQ(errorText("n", bad.errors[0]), "n:2:1: expected a node id, a tab and a name");
+    EXPECT_EQ(errorText("n", bad.errors[1]), "n:3:2: expected a node id, a tab and a name");
+    EXPECT_EQ(errorText("n", bad.errors[2]), "n:4:1: node id 1 named twice");
+}
+
+}  // namespace
+}  // namespace loopfinder::names
