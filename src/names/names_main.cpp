@@ -31,7 +31,7 @@ constexpr std::string_view kUsage =
 
 constexpr int kInputError = 1;
 constexpr int kUsageError = 2;
-// From this length on, a chain's trace runs to twenty megabytes and more: worth a note.
+// Beyond this length, a chain's trace runs to twenty megabytes and more: worth a note.
 constexpr std::size_t kLongChain = 300;
 
 struct Input {
