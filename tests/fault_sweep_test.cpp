@@ -115,13 +115,13 @@ bool familyWanted(FaultFamily family) {
            std::string::npos;
 }
 
-// The sampled calls change from one run of the suite to the next, so that over time every call
-// is tried; LOOPFINDER_SWEEP_SEED fixes them, to compare two builds.
+// The suite tries the same sample every time, so that a failure can be run again and a green
+// run says the same of every machine; LOOPFINDER_SWEEP_SEED picks another sample of calls.
 unsigned sweepSeed() {
     const char* setting = std::getenv("LOOPFINDER_SWEEP_SEED");
     return setting != nullptr && *setting != '\0'
                ? static_cast<unsigned>(std::strtoul(setting, nullptr, 10))
-               : static_cast<unsigned>(::time(nullptr));
+               : 0;
 }
 
 struct Outcome {

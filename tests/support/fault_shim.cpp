@@ -78,6 +78,38 @@ void nameObject(const void* address, char (&to)[sizeof FaultState::fault_caller]
     std::strncpy(to, name, sizeof to - 1);
 }
 
+bool isLibc(const char* name) {
+    return std::strcmp(name, "libc.so.6") == 0;
+}
+
+// Names, into `to`, the object of the first of `frames` that is neither libc's nor the shim's.
+// True when there is one.
+bool nameFirstCallerOutsideLibc(void* const* frames, int count,
+                                char (&to)[sizeof FaultState::fault_caller]) {
+    char shim[sizeof FaultState::fault_caller] = {};
+    nameObject(reinterpret_cast<const void*>(&nameObject), shim);
+    for (int i = 0; i < count; ++i) {
+        char name[sizeof FaultState::fault_caller] = {};
+        nameObject(frames[i], name);
+        if (!isLibc(name) && std::strcmp(name, shim) != 0) {
+            std::memcpy(to, name, sizeof name);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The object whose call is made to fail. A call libc makes on a caller's behalf (the malloc
+// inside fopen or opendir) is put down to that caller: a library that opens its own files
+// through libc is the one that carries on, or not, without them.
+void nameFaultCaller(const void* caller) {
+    nameObject(caller, state->fault_caller);
+    if (isLibc(state->fault_caller)) {
+        void* frames[64];
+        nameFirstCallerOutsideLibc(frames, ::backtrace(frames, 64), state->fault_caller);
+    }
+}
+
 // Counts the call; true when it is to fail, with errno set.
 bool shouldFail(FaultFamily family, const void* caller) {
     if (!armed) {
@@ -92,7 +124,7 @@ bool shouldFail(FaultFamily family, const void* caller) {
     }
     if (state->injected++ == 0) {
         state->first_injected_call = call;
-        nameObject(caller, state->fault_caller);
+        nameFaultCaller(caller);
     }
     errno = fault_errno;
     return true;
