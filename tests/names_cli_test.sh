@@ -44,6 +44,14 @@ if [ -w /dev/full ]; then
     want_status=1 want_stderr='loopfinder-names: full/Data.txt: No space left on device'
     check data edges.txt --folder full
 fi
+# Under a file-size limit of 512 bytes (SIGXFSZ ignored, so the write fails with EFBIG), the
+# long list's Data.txt cannot be written: the previous one stays and no temporary file is left.
+mkdir limited && printf 'previous\n' > limited/Data.txt
+(trap '' XFSZ; ulimit -f 1; "$names_program" data long.txt --folder limited > out.txt 2> err.txt)
+status=$?
+[ "$status" -eq 1 ] && [ "$(tail -n 1 err.txt)" = 'loopfinder-names: limited/Data.txt: File too large' ] \
+    && [ "$(cat limited/Data.txt)" = previous ] && [ "$(ls -A limited)" = Data.txt ] \
+    || { echo "data under ulimit -f 1: status $status"; cat err.txt; ls -A limited; failed=1; }
 printf '1\ta\n2\tb\n3\tc\n' > names.txt
 "$names_program" loops run.txt > out.txt 2> err.txt
 [ $? -eq 0 ] && [ "$(cat out.txt)" = "a -> b -> c -> a" ] || { echo "loops run.txt:"; cat out.txt err.txt; failed=1; }

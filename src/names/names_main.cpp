@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fd_write.h"
+#include "common/file_replacement.h"
 #include "names/edge_list.h"
 #include "names/loop_names.h"
 #include "names/named_graph.h"
@@ -60,15 +62,24 @@ std::optional<Input> readInput(const std::string& path) {
     return std::nullopt;
 }
 
+// Written under a temporary name and renamed into place once whole, as loopfinder writes
+// graph.png: a full disk leaves the previous file as it was.
 bool writeOutput(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    // A full disk may show only when the file is closed.
-    file.close();
-    if (!file.fail()) {
+    int error = 0;
+    loopfinder::FileReplacement file = loopfinder::openFileReplacement(path, error);
+    if (file.fd >= 0) {
+        error = loopfinder::writeAll(file.fd, text.data(), text.size());
+        if (error != 0) {
+            loopfinder::abandonFileReplacement(file);
+        } else {
+            error = loopfinder::commitFileReplacement(file);
+        }
+    }
+    if (error == 0) {
         return true;
     }
-    std::cerr << "loopfinder-names: " << path << ": " << std::strerror(errno) << "\n";
+    std::cerr << "loopfinder-names: " << path << ": "
+              << (error > 0 ? std::strerror(error) : "the write made no progress") << "\n";
     return false;
 }
 
