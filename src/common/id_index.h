@@ -6,6 +6,7 @@
 
 #include "common/graph_types.h"
 #include "common/open_address_table.h"
+#include "common/page_allocator.h"
 
 namespace loopfinder {
 
@@ -20,10 +21,10 @@ inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 struct IdIndex {
     std::uint32_t count = 0;  // distinct ids
     // Ids below direct.size() are found at direct[id], kNoIndex for an id the list lacks.
-    std::vector<std::uint32_t> direct;
+    PagedVector<std::uint32_t> direct;
     // The rest: slot keys and values, a power of two of them, values kNoIndex where free.
-    std::vector<NodeId> keys;
-    std::vector<std::uint32_t> values;
+    PagedVector<NodeId> keys;
+    PagedVector<std::uint32_t> values;
 };
 
 IdIndex makeIdIndex(const NodeList& node_list);

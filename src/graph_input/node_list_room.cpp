@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <optional>
 
 #include "graph_input/posix_file.h"
 
@@ -33,49 +32,44 @@ std::optional<std::size_t> mappedBytes() {
     return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
 }
 
-// Whether a reservation of `bytes` leaves enough of an address-space limit (ulimit -v, prlimit
-// --as) for the rest of the run: at most half of what the limit leaves may go to it. Without a
-// limit, any reservation the system grants is fine.
-bool leavesRoomUnderTheLimit(std::size_t bytes) {
+// The address space of this run; without a limit, what is mapped does not matter. A limit whose
+// use cannot be read leaves no room at all.
+AddressSpace thisAddressSpace() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return true;
+        return {};
     }
     const std::optional<std::size_t> mapped = mappedBytes();
-    if (!mapped || *mapped >= limit.rlim_cur) {
-        return false;
-    }
-    return bytes <= (limit.rlim_cur - *mapped) / 2;
+    return {static_cast<std::size_t>(limit.rlim_cur), mapped.value_or(limit.rlim_cur)};
 }
 
 }  // namespace
 
-void reserveForText(NodeList& nodes, std::size_t size) {
-    const std::size_t records = size / 4 + 1;
-    const std::size_t neighbours = size / 2 + 1;
-    const auto pages = ::sysconf(_SC_PHYS_PAGES);
-    const auto page_size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) {
-        return;
+std::optional<NodeListRoom> nodeListRoom(std::size_t size, const AddressSpace& space) {
+    const NodeListRoom room{size / 4 + 1, size / 2 + 1};
+    // The list starts out in 32 bits; see NodeList. A text this large cannot be on any disk.
+    if (size > SIZE_MAX / 8) {
+        return std::nullopt;
     }
-    // The list starts out in 32 bits; see NodeList.
-    const std::size_t bytes = (records * 2 + neighbours) * sizeof(std::uint32_t);
-    if (bytes / 8 > static_cast<std::size_t>(pages) / 32 * static_cast<std::size_t>(page_size) ||
-        !leavesRoomUnderTheLimit(bytes)) {
+    const std::size_t bytes = (room.records * 2 + room.neighbours) * sizeof(std::uint32_t);
+    if (space.limit &&
+        (space.mapped >= *space.limit || bytes > (*space.limit - space.mapped) / 2)) {
+        return std::nullopt;
+    }
+    return room;
+}
+
+void reserveForText(NodeList& nodes, std::size_t size) {
+    const std::optional<NodeListRoom> room = nodeListRoom(size, thisAddressSpace());
+    if (!room) {
         return;
     }
     try {
-        nodes.ids.reserve(records);
-        nodes.neighbor_ends.reserve(records);
-        nodes.neighbor_ids.reserve(neighbours);
+        nodes.ids.reserve(room->records);
+        nodes.neighbor_ends.reserve(room->records);
+        nodes.neighbor_ids.reserve(room->neighbours);
     } catch (const std::bad_alloc&) {
         nodes = {};
-        return;
-    }
-    for (const WidenableArray<std::uint32_t>* array :
-         {&nodes.ids, &nodes.neighbor_ends, &nodes.neighbor_ids}) {
-        adviseHugePages(const_cast<char*>(static_cast<const char*>(array->data())),
-                        array->capacity() * array->elementSize());
     }
 }
 

@@ -1,13 +1,11 @@
 #include "graph_input/posix_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <vector>
 
 namespace loopfinder {
@@ -69,22 +67,6 @@ std::optional<std::size_t> countLineFeeds(int fd, std::size_t size) {
         done += static_cast<std::size_t>(got);
     }
     return feeds;
-}
-
-void adviseHugePages(char* buffer, std::size_t size) {
-// A system without transparent huge pages gets no hint; the read works the same.
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    const auto begin =
-        (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kHugePage - 1);
-    if (end > begin) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-#else
-    (void)buffer;
-    (void)size;
-#endif
 }
 
 }  // namespace loopfinder

@@ -41,8 +41,4 @@ ssize_t readRetrying(int fd, char* into, std::size_t room);
 // (a pipe, or a file that has shrunk).
 std::optional<std::size_t> countLineFeeds(int fd, std::size_t size);
 
-// A big file fills its buffer in one sweep; with 2 MiB pages that costs a few dozen page
-// faults instead of one per 4 KiB. Only a hint: without transparent huge pages nothing changes.
-void adviseHugePages(char* buffer, std::size_t size);
-
 }  // namespace loopfinder

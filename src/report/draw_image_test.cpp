@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ TEST_F(DrawImage, FileShowsThePictureDrawnWhole) {
     ASSERT_TRUE(image);
     const CanvasBand expected = wholePicture(nodes, {Loop{chain}}, text);
     ASSERT_EQ(image->height, expected.rows);
-    EXPECT_TRUE(image->rgb == expected.rgb);
+    EXPECT_TRUE(std::ranges::equal(image->rgb, expected.rgb));
 }
 
 // The panel drawn from the loop views, a line as its band comes up, is the report text drawn
@@ -97,7 +98,7 @@ TEST_F(DrawImage, PanelFromTheLoopsShowsTheLoopReport) {
     ASSERT_TRUE(image);
     const CanvasBand expected = wholePicture(nodes, loops, generate_full_list_to_output(loops));
     ASSERT_EQ(image->height, expected.rows);
-    EXPECT_TRUE(image->rgb == expected.rgb);
+    EXPECT_TRUE(std::ranges::equal(image->rgb, expected.rgb));
 }
 
 TEST_F(DrawImage, LoopReportTooLongForThePictureStopsBeforeTouchingTheFile) {

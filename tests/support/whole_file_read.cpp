@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/mapped_pages.h"
 #include "graph_input/posix_file.h"
 #include "graph_input/utf8_check.h"
 

@@ -61,7 +61,7 @@ struct BackwardWalk {
     std::vector<std::vector<PlacedGlyph>> loop_captions;
     std::vector<std::uint8_t> loop_caption_known;
     // By id number: every shape of the id's marker is hidden, whatever its colour.
-    std::vector<std::uint8_t> marker_hidden;
+    PagedVector<std::uint8_t> marker_hidden;
     // By pair of places, the smaller first: the stroke between them is hidden; for each width.
     PlacePairs hidden_edges;
     PlacePairs hidden_loop_edges;

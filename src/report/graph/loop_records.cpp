@@ -27,7 +27,7 @@ LoopRecords makeLoopRecords(const NodePlaces& places) {
 }
 
 void takeLoopRecords(LoopRecords& loop_records, const NodePlaces& places, const Loop& loop,
-                     const std::vector<std::uint8_t>& marker_hidden,
+                     const PagedVector<std::uint8_t>& marker_hidden,
                      std::vector<std::uint32_t>& out) {
     out.clear();
     const std::size_t stamp = ++loop_records.stamp;

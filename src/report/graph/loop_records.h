@@ -24,7 +24,7 @@ LoopRecords makeLoopRecords(const NodePlaces& places);
 // The node records that `loop` redraws, in node-list order, leaving out those of the ids whose
 // marker is hidden already (marker_hidden, by id number).
 void takeLoopRecords(LoopRecords& loop_records, const NodePlaces& places, const Loop& loop,
-                     const std::vector<std::uint8_t>& marker_hidden,
+                     const PagedVector<std::uint8_t>& marker_hidden,
                      std::vector<std::uint32_t>& out);
 
 }  // namespace loopfinder

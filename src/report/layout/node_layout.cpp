@@ -25,7 +25,7 @@ NodePlaces layOutNodes(const NodeList& node_list) {
     NodePlaces places;
     places.ids = makeIdIndex(node_list);
     const std::size_t numbers = places.ids.count;
-    std::vector<std::uint32_t> last_record(numbers);
+    PagedVector<std::uint32_t> last_record(numbers);
     places.record_number.reserve(node_list.size());
     for (std::size_t record = 0; record < node_list.size(); ++record) {
         const std::uint32_t number = findId(places.ids, node_list.ids[record]);
@@ -34,7 +34,7 @@ NodePlaces layOutNodes(const NodeList& node_list) {
     }
     // Places are numbered in the order of the ids' numbers.
     places.place_of_number.resize(numbers);
-    std::vector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
+    PagedVector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
                                               kNoIndex);
     // In batches, each step over the whole batch before the next: the points on the circle,
     // then their pixels. Each step waits on long divisions and the math library, and the

@@ -6,6 +6,7 @@
 
 #include "common/graph_types.h"
 #include "common/id_index.h"
+#include "common/page_allocator.h"
 #include "report/layout/chart_mapping.h"
 #include "report/raster/color.h"
 #include "report/raster/pixel_point.h"
@@ -18,8 +19,8 @@ namespace loopfinder {
 // between them.
 struct NodePlaces {
     IdIndex ids;                                 // an id's number
-    std::vector<std::uint32_t> record_number;    // by node record: its id's number
-    std::vector<std::uint32_t> place_of_number;  // by id number: its place
+    PagedVector<std::uint32_t> record_number;    // by node record: its id's number
+    PagedVector<std::uint32_t> place_of_number;  // by id number: its place
     std::vector<PixelPoint> place_pixels;        // by place: its pixel
     // Every place lies within `reach` pixels of the centre.
     double centre_x = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/os_error.h"
+#include "common/page_allocator.h"
 #include "report/png/idat_writer.h"
 #include "report/png/isal_run_deflater.h"
 #include "report/png/libpng_glue.h"
@@ -33,10 +34,10 @@ struct PngStream {
     RunDeflater deflater;
     uLong adler = adler32(0, nullptr, 0);  // of every filtered row so far
     std::vector<std::uint8_t> idat;        // compressed bytes not yet in a chunk
-    std::vector<std::uint8_t> filtered;    // scratch: one run's rows with their filter bytes
+    PagedVector<std::uint8_t> filtered;    // scratch: one run's rows with their filter bytes
     // The last run deflated: its rows, its compressed bytes and the Adler-32 of its filtered
     // rows, for a run that repeats it.
-    std::vector<std::uint8_t> last_rgb;
+    PagedVector<std::uint8_t> last_rgb;
     std::vector<std::uint8_t> last_compressed;
     uLong last_adler = adler32(0, nullptr, 0);  // of no rows, as no run was deflated yet
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/page_allocator.h"
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
 
@@ -15,7 +16,7 @@ struct CanvasBand {
     std::uint32_t width = 0;
     std::int64_t first_row = 0;
     std::uint32_t rows = 0;
-    std::vector<std::uint8_t> rgb;  // rows × width × 3 bytes
+    PagedVector<std::uint8_t> rgb;  // rows × width × 3 bytes
     Color fill;                     // what a reset paints
     // Band rows [dirty_begin, dirty_end) may differ from the fill colour: a reset repaints only
     // those.

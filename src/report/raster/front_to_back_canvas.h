@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/bits.h"
+#include "common/page_allocator.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
@@ -38,7 +39,7 @@ struct FrontToBackCanvas {
     std::uint32_t width = 0;
     std::uint32_t rows = 0;
     std::uint32_t words_per_row = 0;
-    std::vector<Pixel> pixels;
+    PagedVector<Pixel> pixels;
     std::vector<std::uint64_t> opaque;  // one bit per pixel: nothing below shows any more
     // The same at a coarser grain, kept current with the pixel bits: a tile of kTileSize ×
     // kTileSize pixels is final once all its pixels are opaque (pixels beyond the canvas
