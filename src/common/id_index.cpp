@@ -23,12 +23,24 @@ IdIndex makeIdIndexOf(const Ids& ids) {
     const std::size_t direct_limit = 4 * ids.size() + 1024;
     std::size_t hashed = 0;
     NodeId largest_direct = 0;
+    NodeId next = ids.size() > 0 ? *ids.begin() : 0;
+    bool consecutive = true;
     for (const NodeId id : ids) {
+        consecutive = consecutive && id == next;
+        ++next;
         if (id < direct_limit) {
             largest_direct = std::max(largest_direct, id);
         } else {
             ++hashed;
         }
+    }
+    // Ids and their distances are taken modulo 2^64, so a run may even wrap round past the
+    // largest id.
+    if (consecutive && ids.size() > 0 && ids.size() < kNoIndex) {
+        index.first = *ids.begin();
+        index.run = ids.size();
+        index.count = static_cast<std::uint32_t>(ids.size());
+        return index;
     }
     if (hashed < ids.size()) {
         index.direct.assign(static_cast<std::size_t>(largest_direct) + 1, kNoIndex);

@@ -14,12 +14,18 @@ namespace loopfinder {
 // 2, ... in order of first appearance, and finds an id's number in constant time: the graph
 // passes look up both ends of millions of edges, the loop search every neighbour of the chain.
 // Ids that are mostly small (the usual 0..n-1 or 1..n) are looked up in a plain table, others
-// in an open-addressing hash table. Whoever needs more per id (the layout: its place) keeps it
-// in an array of its own, indexed by the number.
+// in an open-addressing hash table; a list of consecutive ids in rising order (first, first + 1,
+// ..., as files number their nodes) needs no table at all: an id's number is its distance from
+// the first. Whoever needs more per id (the layout: its place) keeps it in an array of its own,
+// indexed by the number.
 inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
 struct IdIndex {
     std::uint32_t count = 0;  // distinct ids
+    // Ids first .. first + run - 1 have the numbers 0 .. run - 1; run is 0 unless the whole list
+    // is such a run, and then the tables are empty.
+    NodeId first = 0;
+    std::uint64_t run = 0;
     // Ids below direct.size() are found at direct[id], kNoIndex for an id the list lacks.
     PagedVector<std::uint32_t> direct;
     // The rest: slot keys and values, a power of two of them, values kNoIndex where free.
@@ -41,6 +47,10 @@ inline std::size_t probeHashed(const IdIndex& index, NodeId id) {
 }  // namespace detail
 
 inline std::uint32_t findId(const IdIndex& index, NodeId id) {
+    // Below `first`, the difference wraps round past any run.
+    if (id - index.first < index.run) {
+        return static_cast<std::uint32_t>(id - index.first);
+    }
     if (id < index.direct.size()) {
         return index.direct[id];
     }

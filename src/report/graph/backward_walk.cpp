@@ -107,7 +107,6 @@ void layOutCaption(BackwardWalk& walk, NodeId id, PixelPoint pixel, std::vector<
 
 BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
                               const NodePlaces& places, bool with_loops) {
-    const std::size_t numbers = with_loops ? places.ids.count : 0;
     const std::size_t place_count = places.place_pixels.size();
     // Captions start at least kCaptionOffset pixels right of the picture's left edge, where
     // every glyph of them is laid out: the circle lies well inside the graph area.
@@ -124,8 +123,8 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
                         .plain_caption = {},
                         .plain_caption_open = {},
                         .placed = {},
-                        .loop_captions = std::vector<std::vector<PlacedGlyph>>(numbers),
-                        .loop_caption_known = std::vector<std::uint8_t>(numbers, 0),
+                        .loop_captions = {},
+                        .loop_caption_known = {},
                         .marker_hidden = PagedVector<std::uint8_t>(places.ids.count, 0),
                         .hidden_edges = makePlacePairs(place_count),
                         .hidden_loop_edges = makePlacePairs(with_loops ? place_count : 0),
@@ -193,16 +192,20 @@ bool plainCaptionUnder(BackwardWalk& walk, NodeId id, std::uint32_t place, Pixel
 }
 
 // Any other caption: the first `glyph_limit` glyphs, laid out once for an id that loops
-// redraw, afresh otherwise; whether it is hidden for good.
-bool captionUnder(BackwardWalk& walk, NodeId id, std::uint32_t number, PixelPoint pixel,
-                  bool in_loop, std::size_t glyph_limit) {
+// redraw (by its loop slot), afresh otherwise; whether it is hidden for good.
+bool captionUnder(BackwardWalk& walk, NodeId id, PixelPoint pixel, std::uint32_t loop_slot,
+                  std::size_t glyph_limit) {
     const std::vector<PlacedGlyph>* glyphs = &walk.placed;
-    if (in_loop) {
-        if (walk.loop_caption_known[number] == 0) {
-            layOutCaption(walk, id, pixel, walk.loop_captions[number]);
-            walk.loop_caption_known[number] = 1;
+    if (loop_slot != kOutsideLoops) {
+        if (loop_slot >= walk.loop_captions.size()) {
+            walk.loop_captions.resize(std::size_t{loop_slot} + 1);
+            walk.loop_caption_known.resize(std::size_t{loop_slot} + 1, 0);
         }
-        glyphs = &walk.loop_captions[number];
+        if (walk.loop_caption_known[loop_slot] == 0) {
+            layOutCaption(walk, id, pixel, walk.loop_captions[loop_slot]);
+            walk.loop_caption_known[loop_slot] = 1;
+        }
+        glyphs = &walk.loop_captions[loop_slot];
     } else {
         walk.placed.clear();
         layOutCaption(walk, id, pixel, walk.placed);
@@ -232,15 +235,16 @@ bool plainDiscUnder(BackwardWalk& walk, std::uint32_t place, PixelPoint pixel, C
 
 }  // namespace
 
-void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
-                 std::size_t glyph_limit) {
+void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color,
+                 std::uint32_t loop_slot, std::size_t glyph_limit) {
+    const bool in_loop = loop_slot != kOutsideLoops;
     if (in_loop) {
         LOOPFINDER_ASSERT(walk.phase == WalkPhase::kLoops);
     } else {
         LOOPFINDER_ASSERT(walk.phase <= WalkPhase::kPlainMarkers);
         walk.phase = WalkPhase::kPlainMarkers;
     }
-    const std::uint32_t number = walk.places.record_number[record];
+    const std::uint32_t number = recordNumber(walk.places, record);
     if (walk.marker_hidden[number] != 0) {
         return;
     }
@@ -254,7 +258,7 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, boo
         paintHeldCoats(walk.discs, walk.canvas);
     }
     bool hidden = plain ? plainCaptionUnder(walk, id, place, pixel)
-                        : captionUnder(walk, id, number, pixel, in_loop, glyph_limit);
+                        : captionUnder(walk, id, pixel, loop_slot, glyph_limit);
     hidden = (plain ? plainDiscUnder(walk, place, pixel, disc_color)
                     : shapeUnderAgain(walk, walk.tools.disc, pixel.x, pixel.y, disc_color,
                                       walk.discs.reached[place])) &&

@@ -7,8 +7,8 @@
 //
 // Its order, which its parts rest on and which its calls check (WalkPhase):
 //   1. the loop shapes, later loops first: each loop's markers, then its edges (markerUnder
-//      with in_loop, loopEdgeUnder);
-//   2. the plain markers, the last node record first (markerUnder without in_loop): the disc
+//      with a loop slot, loopEdgeUnder);
+//   2. the plain markers, the last node record first (markerUnder outside the loops): the disc
 //      coats held back (HeldDiscCoats) are safe because no loop shape comes after them, and
 //      because no glyph of a plain caption reaches the disc pixels set apart;
 //   3. the held coats, painted (finishMarkers), before anything else comes below them;
@@ -55,8 +55,8 @@ struct BackwardWalk {
     // remembered).
     PlainCaption plain_caption;
     std::vector<OpenPixels*> plain_caption_open;
-    // Any other caption, laid out afresh; and by id number, those of the ids that loops redraw
-    // (one id, one place), laid out once.
+    // Any other caption, laid out afresh; and by loop slot (LoopRecords), those of the ids that
+    // loops redraw (one id, one place), laid out once.
     std::vector<PlacedGlyph> placed;
     std::vector<std::vector<PlacedGlyph>> loop_captions;
     std::vector<std::uint8_t> loop_caption_known;
@@ -83,10 +83,15 @@ void useCaptionDigits(BackwardWalk& walk, const DigitGlyphs& digits);
 // A loop's edge from place `from` to place `to`.
 void loopEdgeUnder(BackwardWalk& walk, std::uint32_t from, std::uint32_t to, Color color);
 
+// The loop slot of a marker outside the loops.
+inline constexpr std::uint32_t kOutsideLoops = kNoIndex;
+
 // The marker of one node record: the first `glyph_limit` glyphs of its caption, last to first,
-// then its disc. The markers of one id are the same shapes at the same place whatever their
-// colour, so once all of them are hidden the id's markers cost nothing more.
-void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color, bool in_loop,
+// then its disc; a loop's when `loop_slot` is its id's slot (LoopRecords). The markers of one id
+// are the same shapes at the same place whatever their colour, so once all of them are hidden
+// the id's markers cost nothing more.
+void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color,
+                 std::uint32_t loop_slot,
                  std::size_t glyph_limit = std::numeric_limits<std::size_t>::max());
 
 // Paints the disc coats held back; to be called after the last marker outside the loops.

@@ -24,11 +24,11 @@ class BackwardWalkTest : public testing::Test {
 TEST_F(BackwardWalkTest, GoesThroughItsPhasesInTurn) {
     BackwardWalk walk = makeBackwardWalk(tools, nodes, places, true);
     EXPECT_EQ(walk.phase, WalkPhase::kLoops);
-    markerUnder(walk, 1, kLoopColor, true);
+    markerUnder(walk, 1, kLoopColor, 0);
     loopEdgeUnder(walk, 0, 1, kLoopColor);
     EXPECT_EQ(walk.phase, WalkPhase::kLoops);
-    markerUnder(walk, 2, kBaseColor, false);
-    markerUnder(walk, 1, kBaseColor, false);
+    markerUnder(walk, 2, kBaseColor, kOutsideLoops);
+    markerUnder(walk, 1, kBaseColor, kOutsideLoops);
     EXPECT_EQ(walk.phase, WalkPhase::kPlainMarkers);
     finishMarkers(walk);
     EXPECT_EQ(walk.phase, WalkPhase::kCoatsPainted);
@@ -46,16 +46,16 @@ using BackwardWalkDeathTest = BackwardWalkTest;
 TEST_F(BackwardWalkDeathTest, AStepOutOfTurnStops) {
     const std::function<void(BackwardWalk&)> out_of_turn[] = {
         [](BackwardWalk& walk) {
-            markerUnder(walk, 0, kBaseColor, false);
-            markerUnder(walk, 1, kLoopColor, true);
+            markerUnder(walk, 0, kBaseColor, kOutsideLoops);
+            markerUnder(walk, 1, kLoopColor, 0);
         },
         [](BackwardWalk& walk) {
-            markerUnder(walk, 0, kBaseColor, false);
+            markerUnder(walk, 0, kBaseColor, kOutsideLoops);
             loopEdgeUnder(walk, 0, 1, kLoopColor);
         },
         [](BackwardWalk& walk) {
             finishMarkers(walk);
-            markerUnder(walk, 0, kBaseColor, false);
+            markerUnder(walk, 0, kBaseColor, kOutsideLoops);
         },
         [](BackwardWalk& walk) { narrowForEdges(walk, kBaseColor, kBackgroundColor); },
         [](BackwardWalk& walk) {

@@ -35,15 +35,16 @@ std::optional<DrawingTools> makeDrawingTools(FT_Library library) {
 namespace {
 
 // Each loop's markers, then its edges, in the loop colour, the last loop first.
-void loopsUnder(BackwardWalk& walk, const NodePlaces& places, const LoopList& loops) {
-    LoopRecords loop_records = makeLoopRecords(places);
-    std::vector<std::uint32_t> records;
+void loopsUnder(BackwardWalk& walk, const NodeList& node_list, const NodePlaces& places,
+                const LoopList& loops) {
+    LoopRecords loop_records = makeLoopRecords(node_list, places, loops);
+    std::vector<LoopRecord> records;
     for (std::size_t loop_index = loops.size(); loop_index-- > 0;) {
         const Color color = get_color(static_cast<std::uint32_t>(loops.size() - 1),
                                       static_cast<std::uint32_t>(loop_index));
-        takeLoopRecords(loop_records, places, loops[loop_index], walk.marker_hidden, records);
+        takeLoopRecords(loop_records, loops[loop_index], walk.marker_hidden, records);
         for (std::size_t k = records.size(); k-- > 0;) {
-            markerUnder(walk, records[k], color, true);
+            markerUnder(walk, records[k].record, color, records[k].slot);
         }
         const Loop& path_list = loops[loop_index];
         std::uint32_t to = findPlace(places, path_list[path_list.size() - 1]);
@@ -98,14 +99,14 @@ std::optional<DrawError> drawGraphArea(DrawingTools& tools, CanvasBand& band,
     }
     // A failure falls among the first markers, so nothing of the loops is drawn then.
     if (!failure && !loops.empty()) {
-        loopsUnder(walk, places, loops);
+        loopsUnder(walk, node_list, places, loops);
     }
     // The first markers are the node records in list order; with a failure, those up to the
     // failing one, its caption cut at the failing glyph.
     const std::size_t markers = failure ? failure->marker + 1 : node_list.size();
     for (std::size_t i = markers; i-- > 0;) {
         const bool failing = failure && i == failure->marker;
-        markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, false,
+        markerUnder(walk, static_cast<std::uint32_t>(i), kBaseColor, kOutsideLoops,
                     failing ? failure->glyphs : std::numeric_limits<std::size_t>::max());
     }
     finishMarkers(walk);

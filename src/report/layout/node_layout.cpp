@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "common/open_address_table.h"
 #include "report/layout/report_lines.h"
 
 namespace loopfinder {
@@ -21,21 +24,85 @@ LogicalPoint circlePoint(std::size_t index, std::size_t count) {
     return LogicalPoint{x, y};
 }
 
+namespace {
+
+// The places met so far, by pixel: a picture has a few thousand at most (the pixels of its
+// circle), so they are found in a small open-addressing table rather than in one entry for
+// each pixel of the graph area, which costs more memory to clear than the places are worth.
+struct PixelPlaces {
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> places;  // by slot: the place, kNoIndex where free
+    std::size_t count = 0;
+};
+
+std::uint64_t pixelKey(PixelPoint pixel) {
+    return std::uint64_t{static_cast<std::uint32_t>(pixel.y)} << 32 |
+           static_cast<std::uint32_t>(pixel.x);
+}
+
+std::size_t pixelSlot(const PixelPlaces& table, std::uint64_t key) {
+    const std::size_t mask = table.keys.size() - 1;
+    return probeSlot(table.keys.data(), mask, fibonacciHash(key) >> 40 & mask, key,
+                     [&table](std::size_t slot) { return table.places[slot] == kNoIndex; });
+}
+
+void growPixelPlaces(PixelPlaces& table) {
+    PixelPlaces grown;
+    const std::size_t slots = openAddressSlots(std::max<std::size_t>(table.count + 1, 512));
+    grown.keys.assign(slots, 0);
+    grown.places.assign(slots, kNoIndex);
+    for (std::size_t slot = 0; slot < table.keys.size(); ++slot) {
+        if (table.places[slot] != kNoIndex) {
+            const std::size_t into = pixelSlot(grown, table.keys[slot]);
+            grown.keys[into] = table.keys[slot];
+            grown.places[into] = table.places[slot];
+        }
+    }
+    grown.count = table.count;
+    table = std::move(grown);
+}
+
+// The place of `pixel`, numbered next and added to `place_pixels` when it is new.
+std::uint32_t placeOfPixel(PixelPlaces& table, std::vector<PixelPoint>& place_pixels,
+                           PixelPoint pixel) {
+    if (2 * (table.count + 1) > table.keys.size()) {
+        growPixelPlaces(table);
+    }
+    const std::uint64_t key = pixelKey(pixel);
+    const std::size_t slot = pixelSlot(table, key);
+    if (table.places[slot] == kNoIndex) {
+        table.keys[slot] = key;
+        table.places[slot] = static_cast<std::uint32_t>(place_pixels.size());
+        place_pixels.push_back(pixel);
+        ++table.count;
+    }
+    return table.places[slot];
+}
+
+}  // namespace
+
 NodePlaces layOutNodes(const NodeList& node_list) {
     NodePlaces places;
     places.ids = makeIdIndex(node_list);
     const std::size_t numbers = places.ids.count;
-    PagedVector<std::uint32_t> last_record(numbers);
-    places.record_number.reserve(node_list.size());
-    for (std::size_t record = 0; record < node_list.size(); ++record) {
-        const std::uint32_t number = findId(places.ids, node_list.ids[record]);
-        places.record_number.push_back(number);
-        last_record[number] = static_cast<std::uint32_t>(record);
+    // Consecutive ids number each record as itself, and each id's last record is its only one.
+    const bool records_are_numbers = places.ids.run == node_list.size();
+    PagedVector<std::uint32_t> last_record;
+    if (!records_are_numbers) {
+        last_record.resize(numbers);
+        places.record_number.reserve(node_list.size());
+        for (std::size_t record = 0; record < node_list.size(); ++record) {
+            const std::uint32_t number = findId(places.ids, node_list.ids[record]);
+            places.record_number.push_back(number);
+            last_record[number] = static_cast<std::uint32_t>(record);
+        }
     }
     // Places are numbered in the order of the ids' numbers.
     places.place_of_number.resize(numbers);
-    PagedVector<std::uint32_t> place_of_pixel(std::size_t{kPictureWidth} * kGraphAreaRows,
-                                              kNoIndex);
+    PixelPlaces pixel_places;
+    // Neighbouring numbers mostly share a pixel: the table is asked only when the pixel changes.
+    PixelPoint last_pixel;
+    std::uint32_t last_place = kNoIndex;
     // In batches, each step over the whole batch before the next: the points on the circle,
     // then their pixels. Each step waits on long divisions and the math library, and the
     // nodes of a batch do not depend on one another, so their waits overlap.
@@ -45,21 +112,18 @@ NodePlaces layOutNodes(const NodeList& node_list) {
     for (std::size_t first = 0; first < numbers; first += kBatch) {
         const std::size_t count = std::min(kBatch, numbers - first);
         for (std::size_t k = 0; k < count; ++k) {
-            points[k] = circlePoint(last_record[first + k], node_list.size());
+            const std::size_t record = records_are_numbers ? first + k : last_record[first + k];
+            points[k] = circlePoint(record, node_list.size());
         }
         for (std::size_t k = 0; k < count; ++k) {
             pixels[k] = chartPixel(points[k]);
         }
         for (std::size_t k = 0; k < count; ++k) {
-            const PixelPoint pixel = pixels[k];
-            std::uint32_t& place =
-                place_of_pixel[static_cast<std::size_t>(pixel.y) * kPictureWidth +
-                               static_cast<std::size_t>(pixel.x)];
-            if (place == kNoIndex) {
-                place = static_cast<std::uint32_t>(places.place_pixels.size());
-                places.place_pixels.push_back(pixel);
+            if (last_place == kNoIndex || !(pixels[k] == last_pixel)) {
+                last_pixel = pixels[k];
+                last_place = placeOfPixel(pixel_places, places.place_pixels, last_pixel);
             }
-            places.place_of_number[first + k] = place;
+            places.place_of_number[first + k] = last_place;
         }
     }
     if (!places.place_pixels.empty()) {

@@ -18,8 +18,10 @@ namespace loopfinder {
 // one pixel, and what is learnt about a stroke between two pixels holds for every stroke
 // between them.
 struct NodePlaces {
-    IdIndex ids;                                 // an id's number
-    PagedVector<std::uint32_t> record_number;    // by node record: its id's number
+    IdIndex ids;  // an id's number
+    // By node record: its id's number; empty when every record's number is the record itself,
+    // as in a list of consecutive ids (see recordNumber).
+    PagedVector<std::uint32_t> record_number;
     PagedVector<std::uint32_t> place_of_number;  // by id number: its place
     std::vector<PixelPoint> place_pixels;        // by place: its pixel
     // Every place lies within `reach` pixels of the centre.
@@ -35,8 +37,14 @@ inline std::uint32_t findPlace(const NodePlaces& places, NodeId id) {
     return number == kNoIndex ? kNoIndex : places.place_of_number[number];
 }
 
+// The number of node record `record`'s id.
+inline std::uint32_t recordNumber(const NodePlaces& places, std::size_t record) {
+    return places.record_number.empty() ? static_cast<std::uint32_t>(record)
+                                        : places.record_number[record];
+}
+
 inline std::uint32_t recordPlace(const NodePlaces& places, std::size_t record) {
-    return places.place_of_number[places.record_number[record]];
+    return places.place_of_number[recordNumber(places, record)];
 }
 
 // Where node record `index` of `count` lies: at equal steps counter-clockwise on the circle of

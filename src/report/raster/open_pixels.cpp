@@ -86,12 +86,136 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
     }
 }
 
+// Many coats at once, as a run of markers at one place holds them back: the coats of one
+// pixel each wait on the one before (its transmittance), so the pixels take them side by side,
+// kLanes at a time, each lane by the very operations of one pixel's loop in repaintOpenPixels,
+// which gives the same floats. A lane whose pixel settles is written back and left idle: a
+// coat of opacity 0 on a transmittance of 1 changes nothing and never settles.
+constexpr std::size_t kLanes = 8;
+constexpr std::uint32_t kLaneLayers = 8;  // from this many coats on
+
+struct CoatLanes {
+    float red[kLanes];
+    float green[kLanes];
+    float blue[kLanes];
+    float transmittance[kLanes];
+    float opacity[kLanes];
+    FrontToBackCanvas::Pixel* stored[kLanes];
+    std::uint32_t entries[kLanes];
+};
+
+FrontToBackCanvas::Pixel lanePixel(const CoatLanes& lanes, std::size_t lane) {
+    return {lanes.red[lane], lanes.green[lane], lanes.blue[lane], lanes.transmittance[lane]};
+}
+
+void idleLane(CoatLanes& lanes, std::size_t lane) {
+    lanes.red[lane] = lanes.green[lane] = lanes.blue[lane] = 0;
+    lanes.transmittance[lane] = 1;
+    lanes.opacity[lane] = 0;
+    lanes.stored[lane] = nullptr;
+}
+
+// `layers` coats on the `count` pixels of the lanes; each is written back, and marked opaque
+// once settled.
+void coatLanes(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
+               CoatLanes& lanes, std::size_t count) {
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    const FrontToBackCanvas::BelowRange below = canvas.below;
+    for (std::size_t lane = count; lane < kLanes; ++lane) {
+        idleLane(lanes, lane);
+    }
+    for (std::uint32_t layer = 0; layer < layers && count > 0; ++layer) {
+        bool low = false;
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const float weight = lanes.transmittance[lane] * lanes.opacity[lane];
+            lanes.red[lane] += weight * red;
+            lanes.green[lane] += weight * green;
+            lanes.blue[lane] += weight * blue;
+            lanes.transmittance[lane] -= weight;
+            low |= lanes.transmittance[lane] < below.settles_below;
+        }
+        if (!low) [[likely]] {
+            continue;
+        }
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            if (lanes.stored[lane] == nullptr ||
+                !(lanes.transmittance[lane] < below.settles_below) ||
+                !isSettled(lanePixel(lanes, lane), below)) {
+                continue;
+            }
+            *lanes.stored[lane] = lanePixel(lanes, lane);
+            const std::uint32_t column = openPixelColumn(lanes.entries[lane]);
+            markOpaqueBits(canvas, openPixelRow(lanes.entries[lane]), column >> 6,
+                           std::uint64_t{1} << (column & 63));
+            idleLane(lanes, lane);
+            --count;
+        }
+    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        if (lanes.stored[lane] != nullptr) {
+            *lanes.stored[lane] = lanePixel(lanes, lane);
+        }
+    }
+}
+
+bool isOpaque(const FrontToBackCanvas& canvas, std::uint32_t entry) {
+    const std::uint32_t column = openPixelColumn(entry);
+    return (canvas.opaque[std::size_t{openPixelRow(entry)} * canvas.words_per_row + column / 64] &
+            (std::uint64_t{1} << (column & 63))) != 0;
+}
+
+// repaintOpenPixels for many layers: the pixels not opaque yet take their coats in lanes, then
+// those that are opaque now are dropped as the one-by-one loop drops them, so that the pixels
+// stay in the same order.
+void repaintInLanes(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
+                    OpenPixels& open) {
+    std::vector<std::uint32_t>& pixels = open.pixels;
+    const std::array<float, 256>& opacity_of = opacityTable();
+    CoatLanes lanes;
+    std::size_t count = 0;
+    for (const std::uint32_t entry : pixels) {
+        if (isOpaque(canvas, entry)) {
+            continue;
+        }
+        FrontToBackCanvas::Pixel& stored =
+            canvas.pixels[std::size_t{openPixelRow(entry)} * canvas.width + openPixelColumn(entry)];
+        lanes.red[count] = stored.red;
+        lanes.green[count] = stored.green;
+        lanes.blue[count] = stored.blue;
+        lanes.transmittance[count] = stored.transmittance;
+        lanes.opacity[count] = opacity_of[openPixelCoverage(entry)];
+        lanes.stored[count] = &stored;
+        lanes.entries[count] = entry;
+        if (++count == kLanes) {
+            coatLanes(canvas, color, layers, lanes, count);
+            count = 0;
+        }
+    }
+    if (count > 0) {
+        coatLanes(canvas, color, layers, lanes, count);
+    }
+    for (std::size_t k = 0; k < pixels.size();) {
+        if (isOpaque(canvas, pixels[k])) {
+            pixels[k] = pixels.back();
+            pixels.pop_back();
+            continue;
+        }
+        ++k;
+    }
+}
+
 }  // namespace
 
 // A shape's pixels are distinct, so their order does not matter and one that turned opaque can
 // be swapped out.
 void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
                        OpenPixels& open) {
+    if (layers >= kLaneLayers) {
+        repaintInLanes(canvas, color, layers, open);
+        return;
+    }
     std::vector<std::uint32_t>& pixels = open.pixels;
     const std::array<float, 256>& opacity_of = opacityTable();
     const float red = color.red;
