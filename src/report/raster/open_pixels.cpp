@@ -1,6 +1,8 @@
 #include "report/raster/open_pixels.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "common/bits.h"
 #include "report/raster/canvas_pixels.h"
@@ -86,78 +88,50 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
     }
 }
 
-// Many coats at once, as a run of markers at one place holds them back: the coats of one
-// pixel each wait on the one before (its transmittance), so the pixels take them side by side,
-// kLanes at a time, each lane by the very operations of one pixel's loop in repaintOpenPixels,
-// which gives the same floats. A lane whose pixel settles is written back and left idle: a
-// coat of opacity 0 on a transmittance of 1 changes nothing and never settles.
-constexpr std::size_t kLanes = 8;
+// Many coats at once, as a run of markers at one place holds them back. The coats of one pixel
+// each wait on the one before (its transmittance), so pixels take them side by side, four at a
+// time in the lanes of one vector, each lane by the very operations of one pixel's loop in
+// repaintOpenPixels, which gives the same floats. A lane whose pixel has settled or taken all
+// its coats is written back and takes the next pixel, or stays idle: a coat of opacity 0 on a
+// transmittance of 1 changes nothing.
 constexpr std::uint32_t kLaneLayers = 8;  // from this many coats on
 
+// Four floats or counts, one register where the processor has vectors of four. Each operation
+// is that of each lane on its own, rounded as the same operation on one float; a comparison
+// gives all ones in the lanes where it holds.
+using FloatLanes = float __attribute__((vector_size(16)));
+using CountLanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
+
 struct CoatLanes {
-    float red[kLanes];
-    float green[kLanes];
-    float blue[kLanes];
-    float transmittance[kLanes];
-    float opacity[kLanes];
-    FrontToBackCanvas::Pixel* stored[kLanes];
-    std::uint32_t entries[kLanes];
+    FloatLanes red{};
+    FloatLanes green{};
+    FloatLanes blue{};
+    FloatLanes transmittance{};
+    FloatLanes opacity{};
+    CountLanes left{};                              // coats still to come
+    FrontToBackCanvas::Pixel* stored[kLanes] = {};  // null for an idle lane
+    std::uint32_t entries[kLanes] = {};
 };
 
-FrontToBackCanvas::Pixel lanePixel(const CoatLanes& lanes, std::size_t lane) {
-    return {lanes.red[lane], lanes.green[lane], lanes.blue[lane], lanes.transmittance[lane]};
+bool anyLane(CountLanes lanes) {
+    std::uint64_t words[2];
+    static_assert(sizeof words == sizeof lanes);
+    std::memcpy(words, &lanes, sizeof words);
+    return (words[0] | words[1]) != 0;
 }
 
-void idleLane(CoatLanes& lanes, std::size_t lane) {
-    lanes.red[lane] = lanes.green[lane] = lanes.blue[lane] = 0;
-    lanes.transmittance[lane] = 1;
-    lanes.opacity[lane] = 0;
-    lanes.stored[lane] = nullptr;
-}
-
-// `layers` coats on the `count` pixels of the lanes; each is written back, and marked opaque
-// once settled.
-void coatLanes(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-               CoatLanes& lanes, std::size_t count) {
-    const float red = color.red;
-    const float green = color.green;
-    const float blue = color.blue;
-    const FrontToBackCanvas::BelowRange below = canvas.below;
-    for (std::size_t lane = count; lane < kLanes; ++lane) {
-        idleLane(lanes, lane);
-    }
-    for (std::uint32_t layer = 0; layer < layers && count > 0; ++layer) {
-        bool low = false;
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            const float weight = lanes.transmittance[lane] * lanes.opacity[lane];
-            lanes.red[lane] += weight * red;
-            lanes.green[lane] += weight * green;
-            lanes.blue[lane] += weight * blue;
-            lanes.transmittance[lane] -= weight;
-            low |= lanes.transmittance[lane] < below.settles_below;
-        }
-        if (!low) [[likely]] {
-            continue;
-        }
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            if (lanes.stored[lane] == nullptr ||
-                !(lanes.transmittance[lane] < below.settles_below) ||
-                !isSettled(lanePixel(lanes, lane), below)) {
-                continue;
-            }
-            *lanes.stored[lane] = lanePixel(lanes, lane);
-            const std::uint32_t column = openPixelColumn(lanes.entries[lane]);
-            markOpaqueBits(canvas, openPixelRow(lanes.entries[lane]), column >> 6,
-                           std::uint64_t{1} << (column & 63));
-            idleLane(lanes, lane);
-            --count;
-        }
-    }
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        if (lanes.stored[lane] != nullptr) {
-            *lanes.stored[lane] = lanePixel(lanes, lane);
-        }
-    }
+// isSettled on each lane: the same operations, each rounded as on one float, and the same
+// conversion towards zero.
+CountLanes settledLanes(const CoatLanes& lanes, const FrontToBackCanvas::BelowRange& below) {
+    const FloatLanes shows = lanes.transmittance;
+    const auto same = [shows](FloatLanes value, float low, float high) {
+        return __builtin_convertvector(value + shows * low + 0.5f, CountLanes) ==
+               __builtin_convertvector(value + shows * high + 0.5f, CountLanes);
+    };
+    return (shows < below.settles_below) & same(lanes.red, below.low[0], below.high[0]) &
+           same(lanes.green, below.low[1], below.high[1]) &
+           same(lanes.blue, below.low[2], below.high[2]);
 }
 
 bool isOpaque(const FrontToBackCanvas& canvas, std::uint32_t entry) {
@@ -166,35 +140,99 @@ bool isOpaque(const FrontToBackCanvas& canvas, std::uint32_t entry) {
             (std::uint64_t{1} << (column & 63))) != 0;
 }
 
-// repaintOpenPixels for many layers: the pixels not opaque yet take their coats in lanes, then
-// those that are opaque now are dropped as the one-by-one loop drops them, so that the pixels
-// stay in the same order.
-void repaintInLanes(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-                    OpenPixels& open) {
-    std::vector<std::uint32_t>& pixels = open.pixels;
-    const std::array<float, 256>& opacity_of = opacityTable();
-    CoatLanes lanes;
-    std::size_t count = 0;
-    for (const std::uint32_t entry : pixels) {
+// The open pixels that are not opaque yet, one after the other, each into a lane.
+struct LaneFeed {
+    const std::vector<std::uint32_t>& pixels;
+    std::size_t next = 0;
+    std::uint32_t layers = 0;
+};
+
+// Loads the next pixel of `feed` into `lane`, or leaves the lane idle; whether it loaded one.
+bool loadLane(FrontToBackCanvas& canvas, LaneFeed& feed, CoatLanes& lanes, std::size_t lane) {
+    while (feed.next < feed.pixels.size()) {
+        const std::uint32_t entry = feed.pixels[feed.next++];
         if (isOpaque(canvas, entry)) {
             continue;
         }
         FrontToBackCanvas::Pixel& stored =
             canvas.pixels[std::size_t{openPixelRow(entry)} * canvas.width + openPixelColumn(entry)];
-        lanes.red[count] = stored.red;
-        lanes.green[count] = stored.green;
-        lanes.blue[count] = stored.blue;
-        lanes.transmittance[count] = stored.transmittance;
-        lanes.opacity[count] = opacity_of[openPixelCoverage(entry)];
-        lanes.stored[count] = &stored;
-        lanes.entries[count] = entry;
-        if (++count == kLanes) {
-            coatLanes(canvas, color, layers, lanes, count);
-            count = 0;
+        lanes.red[lane] = stored.red;
+        lanes.green[lane] = stored.green;
+        lanes.blue[lane] = stored.blue;
+        lanes.transmittance[lane] = stored.transmittance;
+        lanes.opacity[lane] = opacityTable()[openPixelCoverage(entry)];
+        lanes.left[lane] = static_cast<std::int32_t>(feed.layers);
+        lanes.stored[lane] = &stored;
+        lanes.entries[lane] = entry;
+        return true;
+    }
+    lanes.red[lane] = lanes.green[lane] = lanes.blue[lane] = 0;
+    lanes.transmittance[lane] = 1;
+    lanes.opacity[lane] = 0;
+    lanes.left[lane] = std::numeric_limits<std::int32_t>::max();
+    lanes.stored[lane] = nullptr;
+    return false;
+}
+
+// Coats every lane until one may have settled or taken its last coat.
+void coatLanes(CoatLanes& lanes, const Color& color, const FrontToBackCanvas::BelowRange& below) {
+    const float red = color.red;
+    const float green = color.green;
+    const float blue = color.blue;
+    // Held in registers until a lane needs a look.
+    CoatLanes held = lanes;
+    for (;;) {
+        const FloatLanes weight = held.transmittance * held.opacity;
+        held.red += weight * red;
+        held.green += weight * green;
+        held.blue += weight * blue;
+        held.transmittance -= weight;
+        held.left -= 1;
+        // A lane may settle once it lets little enough through; from then on it is checked
+        // after each coat, as one pixel is.
+        if (anyLane((held.transmittance < below.settles_below) | (held.left == 0))) [[unlikely]] {
+            if (anyLane(settledLanes(held, below) | (held.left == 0))) {
+                break;
+            }
         }
     }
-    if (count > 0) {
-        coatLanes(canvas, color, layers, lanes, count);
+    lanes = held;
+}
+
+// repaintOpenPixels for many layers: the pixels not opaque yet take their coats in lanes, then
+// those that are opaque now are dropped as the one-by-one loop drops them, so that the pixels
+// stay in the same order. Out of line, so that its frame does not weigh on the short calls.
+[[gnu::noinline]] void repaintInLanes(FrontToBackCanvas& canvas, const Color& color,
+                                      std::uint32_t layers, OpenPixels& open) {
+    std::vector<std::uint32_t>& pixels = open.pixels;
+    const FrontToBackCanvas::BelowRange below = canvas.below;
+    CoatLanes lanes;
+    LaneFeed feed{pixels, 0, layers};
+    std::size_t busy = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        busy += loadLane(canvas, feed, lanes, lane) ? 1 : 0;
+    }
+    while (busy > 0) {
+        coatLanes(lanes, color, below);
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            if (lanes.stored[lane] == nullptr) {
+                continue;
+            }
+            const FrontToBackCanvas::Pixel pixel{lanes.red[lane], lanes.green[lane],
+                                                 lanes.blue[lane], lanes.transmittance[lane]};
+            const bool settled =
+                pixel.transmittance < below.settles_below && isSettled(pixel, below);
+            if (!settled && lanes.left[lane] != 0) {
+                continue;
+            }
+            *lanes.stored[lane] = pixel;
+            if (settled) {
+                const std::uint32_t column = openPixelColumn(lanes.entries[lane]);
+                markOpaqueBits(canvas, openPixelRow(lanes.entries[lane]), column >> 6,
+                               std::uint64_t{1} << (column & 63));
+            }
+            busy -= loadLane(canvas, feed, lanes, lane) ? 0 : 1;
+        }
     }
     for (std::size_t k = 0; k < pixels.size();) {
         if (isOpaque(canvas, pixels[k])) {
@@ -212,7 +250,7 @@ void repaintInLanes(FrontToBackCanvas& canvas, const Color& color, std::uint32_t
 // be swapped out.
 void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
                        OpenPixels& open) {
-    if (layers >= kLaneLayers) {
+    if (layers >= kLaneLayers && layers <= std::numeric_limits<std::int32_t>::max()) {
         repaintInLanes(canvas, color, layers, open);
         return;
     }

@@ -80,13 +80,19 @@ TEST(OpenPixels, PaintingAgainByOpenPixelsEqualsPaintingWhole) {
     }
 }
 
-// Coats held back and painted at once give the floats of painting them one at a time.
+// Coats held back and painted at once give the floats of painting them one at a time, a few
+// coats one pixel after the other, many on pixels side by side; with any colour below and with
+// only the edges' colours below, which settles pixels sooner.
 TEST(OpenPixels, RepeatedCoatsEqualPaintingAgainEachTime) {
     std::mt19937 random(7);
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
         FrontToBackCanvas each = makeFrontToBackCanvas(12, 9);
         FrontToBackCanvas held = makeFrontToBackCanvas(12, 9);
+        if (round % 2 == 1) {
+            narrowWhatComesBelow(each, {72, 72, 68}, {250, 249, 245});
+            narrowWhatComesBelow(held, {72, 72, 68}, {250, 249, 245});
+        }
         const Coverage shape = randomShape(random);
         const Coverage between = randomShape(random);
         OpenPixels open_each;
