@@ -34,17 +34,6 @@ inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin,
 
 }  // namespace
 
-const std::array<float, 256>& opacityTable() {
-    static const std::array<float, 256> kTable = [] {
-        std::array<float, 256> table{};
-        for (std::size_t level = 0; level < 256; ++level) {
-            table[level] = static_cast<float>(static_cast<double>(level) / 255.0);
-        }
-        return table;
-    }();
-    return kTable;
-}
-
 void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
                    const CoverageRow& shape_row, std::int64_t dx, std::int64_t dy, Color color,
                    const std::array<float, 256>& opacity_of,

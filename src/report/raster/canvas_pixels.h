@@ -55,8 +55,18 @@ inline void coatFully(FrontToBackCanvas::Pixel& pixel, float red, float green, f
 }
 
 // The opacity of each coverage level, level / 255, divided in double and rounded once to float
-// (which for every level is also what 1 - (1 - level / 255) in double rounds to).
-const std::array<float, 256>& opacityTable();
+// (which for every level is also what 1 - (1 - level / 255) in double rounds to). Worked out by
+// the compiler, which rounds each operation as the processor does.
+inline constexpr std::array<float, 256> kOpacity = [] {
+    std::array<float, 256> table{};
+    for (std::size_t level = 0; level < 256; ++level) {
+        table[level] = static_cast<float>(static_cast<double>(level) / 255.0);
+    }
+    return table;
+}();
+inline const std::array<float, 256>& opacityTable() {
+    return kOpacity;
+}
 
 // Paints one row of a shape under the canvas, unless every pixel it reaches is opaque. The
 // pixels it leaves letting light through go to `still_open`, when given, as openPixel keeps

@@ -11,31 +11,29 @@ namespace loopfinder {
 
 namespace {
 
+// The opaque bits of word `word` of a row, with columns beyond the canvas counted as opaque.
+std::uint64_t opaqueWord(const FrontToBackCanvas& canvas, const std::uint64_t* row_bits,
+                         std::int64_t word) {
+    const std::int64_t width = canvas.width;
+    if (word < 0 || word * 64 >= width) {
+        return ~std::uint64_t{0};
+    }
+    const std::int64_t beyond = width - word * 64;
+    return row_bits[word] | (beyond < 64 ? ~std::uint64_t{0} << beyond : 0);
+}
+
 // The opaque bits of columns [first, first + 64) of a row, with columns beyond the canvas
-// counted as opaque.
+// counted as opaque: the two words the run overlaps, shifted into place.
 std::uint64_t opaqueRun(const FrontToBackCanvas& canvas, std::int64_t row, std::int64_t first) {
     const std::uint64_t* row_bits =
         canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
-    const std::int64_t width = canvas.width;
-    std::uint64_t run = 0;
-    // Two words hold the run (one when it starts on a word); each is cut to the canvas.
-    for (std::int64_t word = first >> 6; word <= (first + 63) >> 6; ++word) {
-        std::uint64_t bits = ~std::uint64_t{0};
-        if (word >= 0 && word * 64 < width) {
-            bits = row_bits[word];
-            const std::int64_t beyond = width - word * 64;
-            if (beyond < 64) {
-                bits |= ~std::uint64_t{0} << beyond;
-            }
-        }
-        const std::int64_t shift = word * 64 - first;  // where the word's bit 0 lands in the run
-        if (shift >= 0) {
-            run |= shift < 64 ? bits << shift : 0;
-        } else {
-            run |= -shift < 64 ? bits >> -shift : 0;
-        }
+    const std::int64_t word = first >> 6;  // rounded down, also left of the canvas
+    const auto offset = static_cast<unsigned>(first & 63);
+    const std::uint64_t low = opaqueWord(canvas, row_bits, word);
+    if (offset == 0) {
+        return low;
     }
-    return run;
+    return low >> offset | opaqueWord(canvas, row_bits, word + 1) << (64 - offset);
 }
 
 // As paintUnder, row by row of the grid: only the covered columns that are not opaque yet are
@@ -160,7 +158,7 @@ bool loadLane(FrontToBackCanvas& canvas, LaneFeed& feed, CoatLanes& lanes, std::
         lanes.green[lane] = stored.green;
         lanes.blue[lane] = stored.blue;
         lanes.transmittance[lane] = stored.transmittance;
-        lanes.opacity[lane] = opacityTable()[openPixelCoverage(entry)];
+        lanes.opacity[lane] = kOpacity[openPixelCoverage(entry)];
         lanes.left[lane] = static_cast<std::int32_t>(feed.layers);
         lanes.stored[lane] = &stored;
         lanes.entries[lane] = entry;
@@ -246,21 +244,19 @@ void coatLanes(CoatLanes& lanes, const Color& color, const FrontToBackCanvas::Be
 
 }  // namespace
 
-// A shape's pixels are distinct, so their order does not matter and one that turned opaque can
-// be swapped out.
-void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
-                       OpenPixels& open) {
-    if (layers >= kLaneLayers && layers <= std::numeric_limits<std::int32_t>::max()) {
-        repaintInLanes(canvas, color, layers, open);
-        return;
-    }
+namespace {
+
+// repaintOpenPixels one coat after the other; `kOneCoat` for the usual single coat of a shape
+// painted again, which needs no loop over coats.
+template <bool kOneCoat>
+void repaintEach(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
+                 OpenPixels& open) {
     std::vector<std::uint32_t>& pixels = open.pixels;
-    const std::array<float, 256>& opacity_of = opacityTable();
     const float red = color.red;
     const float green = color.green;
     const float blue = color.blue;
     const std::uint32_t width = canvas.width;
-    const FrontToBackCanvas::BelowRange below = canvas.below;
+    const FrontToBackCanvas::BelowRange& below = canvas.below;
     for (std::size_t k = 0; k < pixels.size();) {
         const std::uint32_t entry = pixels[k];
         const std::uint32_t row = openPixelRow(entry);
@@ -272,11 +268,15 @@ void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint3
             // The coats go on a copy held in registers, written back once.
             FrontToBackCanvas::Pixel& stored = canvas.pixels[std::size_t{row} * width + column];
             FrontToBackCanvas::Pixel pixel = stored;
-            const float opacity = opacity_of[openPixelCoverage(entry)];
-            for (std::uint32_t layer = 0; layer < layers; ++layer) {
-                if (coatSettles(pixel, opacity, red, green, blue, below)) {
-                    opaque = true;
-                    break;
+            const float opacity = kOpacity[openPixelCoverage(entry)];
+            if constexpr (kOneCoat) {
+                opaque = coatSettles(pixel, opacity, red, green, blue, below);
+            } else {
+                for (std::uint32_t layer = 0; layer < layers; ++layer) {
+                    if (coatSettles(pixel, opacity, red, green, blue, below)) {
+                        opaque = true;
+                        break;
+                    }
                 }
             }
             stored = pixel;
@@ -290,6 +290,21 @@ void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint3
             continue;
         }
         ++k;
+    }
+}
+
+}  // namespace
+
+// A shape's pixels are distinct, so their order does not matter and one that turned opaque can
+// be swapped out.
+void repaintOpenPixels(FrontToBackCanvas& canvas, const Color& color, std::uint32_t layers,
+                       OpenPixels& open) {
+    if (layers == 1) {
+        repaintEach<true>(canvas, color, layers, open);
+    } else if (layers >= kLaneLayers && layers <= std::numeric_limits<std::int32_t>::max()) {
+        repaintInLanes(canvas, color, layers, open);
+    } else {
+        repaintEach<false>(canvas, color, layers, open);
     }
 }
 

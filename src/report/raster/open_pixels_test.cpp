@@ -117,5 +117,16 @@ TEST(OpenPixels, RepeatedCoatsEqualPaintingAgainEachTime) {
     }
 }
 
+// The table the compiler works out holds what the processor computes at run time.
+TEST(OpenPixels, OpacityTableIsEachLevelDividedAtRunTime) {
+    for (int level = 0; level < 256; ++level) {
+        volatile double divisor = 255.0;  // kept out of the compiler's reach
+        const auto expected = static_cast<float>(static_cast<double>(level) / divisor);
+        EXPECT_EQ(
+            std::memcmp(&kOpacity[static_cast<std::size_t>(level)], &expected, sizeof expected), 0)
+            << level;
+    }
+}
+
 }  // namespace
 }  // namespace loopfinder
