@@ -23,8 +23,8 @@ std::size_t probe(const ShapePlaces& places, const ShapePlace& key) {
 }
 
 void grow(ShapePlaces& places) {
-    std::vector<ShapePlace> keys = std::move(places.keys);
-    std::vector<std::uint32_t> values = std::move(places.values);
+    PagedVector<ShapePlace> keys = std::move(places.keys);
+    PagedVector<std::uint32_t> values = std::move(places.values);
     const std::size_t slots = openAddressSlots(std::max<std::size_t>(places.open.size() + 1, 512));
     places.keys.assign(slots, ShapePlace{});
     places.values.assign(slots, 0);

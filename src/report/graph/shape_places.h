@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/open_address_table.h"
+#include "common/page_allocator.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
 #include "report/raster/open_pixels.h"
@@ -27,8 +28,8 @@ struct ShapePlace {
 // table of slots, at most half of them taken, probed linearly; the open pixels themselves keep
 // their address for as long as the table lives.
 struct ShapePlaces {
-    std::vector<ShapePlace> keys;       // a power of two of slots; a null coverage is free
-    std::vector<std::uint32_t> values;  // by slot: the index of its open pixels
+    PagedVector<ShapePlace> keys;       // a power of two of slots; a null coverage is free
+    PagedVector<std::uint32_t> values;  // by slot: the index of its open pixels
     std::deque<OpenPixels> open;
 };
 
