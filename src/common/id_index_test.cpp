@@ -50,5 +50,39 @@ TEST(IdIndex, ManyHashedIdsCollideWithoutLoss) {
     EXPECT_EQ(findId(index, (NodeId{5000} << 32) + 1000000), kNoIndex);
 }
 
+// A list of consecutive ids in rising order is numbered by each id's distance from the first,
+// with no table; one that breaks the run anywhere, or repeats an id, takes the tables.
+TEST(IdIndex, ConsecutiveIdsNeedNoTable) {
+    const NodeId huge = 18446744073709551615ull;
+    const std::vector<std::vector<NodeId>> runs = {
+        {0}, {0, 1, 2, 3}, {1, 2, 3, 4, 5}, {1ull << 40, (1ull << 40) + 1}, {huge - 1, huge, 0, 1}};
+    for (const std::vector<NodeId>& ids : runs) {
+        const IdIndex index = makeIdIndex(ids);
+        EXPECT_EQ(index.run, ids.size());
+        EXPECT_TRUE(index.direct.empty() && index.keys.empty());
+        ASSERT_EQ(index.count, ids.size());
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_EQ(findId(index, ids[k]), k) << ids[k];
+        }
+        for (const NodeId absent :
+             {ids.front() - 1, ids.back() + 1, ids.front() + (NodeId{1} << 33)}) {
+            EXPECT_EQ(findId(index, absent), kNoIndex) << absent;
+        }
+    }
+    for (const std::vector<NodeId>& ids :
+         std::vector<std::vector<NodeId>>{{0, 1, 3}, {1, 2, 2}, {2, 1}, {5, 6, 7, 5}}) {
+        const IdIndex index = makeIdIndex(ids);
+        EXPECT_EQ(index.run, 0u);
+        std::map<NodeId, std::uint32_t> expected;
+        for (const NodeId id : ids) {
+            expected.try_emplace(id, static_cast<std::uint32_t>(expected.size()));
+        }
+        EXPECT_EQ(index.count, expected.size());
+        for (const auto& [id, number] : expected) {
+            EXPECT_EQ(findId(index, id), number) << id;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace loopfinder

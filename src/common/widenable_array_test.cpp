@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "common/graph_types.h"
@@ -63,6 +65,69 @@ TEST(WidenableArray, IsEqualByValuesWhateverTheWidths) {
     EXPECT_EQ(big[0].neighbors[1], 3u);
     EXPECT_TRUE(big[1].neighbors.empty());
     EXPECT_FALSE(small == big);
+}
+
+// Whatever the order of appends, reserves, copies and moves, an array holds what a plain vector
+// of 64-bit values given the same values holds: within its room, once grown past it (its pages
+// moved, also from small to large mappings) and once widened in place. Eight narrow bits make
+// the widening come early; thirty-two are the node list's.
+template <typename Narrow>
+void checkAgainstPlainVector(std::uint32_t seed) {
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        WidenableArray<Narrow> array;
+        std::vector<std::uint64_t> plain;
+        // Values past the narrow maximum only now and then, so that runs stay narrow a while.
+        const auto value = [&] {
+            return random() % 64 == 0 ? random()
+                                      : random() % (std::uint64_t{1} << (8 * sizeof(Narrow)));
+        };
+        std::vector<std::uint64_t> run;
+        for (int step = 0; step < 60; ++step) {
+            switch (random() % 6) {
+                case 0:
+                    array.reserve(plain.size() + random() % 3000);
+                    break;
+                case 1: {
+                    const std::uint64_t one = value();
+                    array.push_back(one);
+                    plain.push_back(one);
+                    break;
+                }
+                case 2: {
+                    WidenableArray<Narrow> copy = array;
+                    array = std::move(copy);
+                    break;
+                }
+                default: {
+                    // Runs of up to a few hundred thousand values take the mapping past a
+                    // megabyte, where its pages are large.
+                    run.resize(random() % 4 == 0 ? random() % 300000 : random() % 200);
+                    for (std::uint64_t& one : run) {
+                        one = value();
+                    }
+                    array.append(run.data(), run.size());
+                    plain.insert(plain.end(), run.begin(), run.end());
+                    break;
+                }
+            }
+            ASSERT_EQ(array.size(), plain.size()) << "step " << step;
+            ASSERT_GE(array.capacity(), array.size());
+        }
+        ASSERT_TRUE(std::equal(array.begin(), array.end(), plain.begin(), plain.end()));
+        if (!plain.empty()) {
+            const std::size_t from = random() % plain.size();
+            const WidenableRange<Narrow> part = array.range(from, plain.size());
+            ASSERT_TRUE(std::equal(part.begin(), part.end(),
+                                   plain.begin() + static_cast<std::ptrdiff_t>(from), plain.end()));
+        }
+    }
+}
+
+TEST(WidenableArray, HoldsWhatAPlainVectorHolds) {
+    checkAgainstPlainVector<std::uint8_t>(1);
+    checkAgainstPlainVector<std::uint32_t>(2);
 }
 
 }  // namespace

@@ -117,6 +117,39 @@ TEST(ReadFileStringTest, ReadsAStreamWhoseSizeIsUnknown) {
     EXPECT_EQ(read, content);
 }
 
+// A text whose size cannot be known ahead (a pipe) gets no room reserved: its node list grows
+// as it is read, moving its pages from small mappings to large ones, and ends as the list of
+// the same text read with its room reserved.
+TEST(ExtractListDataTest, ATextOfUnknownSizeGrowsItsListToTheSameNodes) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string text;
+    for (int id = 0; id < 400'000; ++id) {
+        text += std::to_string(id) + ':' + std::to_string(id * 7 % 400'000) + ',' +
+                std::to_string(id / 3) + ',' + std::to_string(id + 1) + '\n';
+    }
+    text += "3,2,1\n";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        std::size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = ::write(fds[1], text.data() + sent, text.size() - sent);
+            if (n <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    const auto [nodes, chain] = extractListData("/proc/self/fd/" + std::to_string(fds[0]));
+    ::close(fds[0]);
+    writer.join();
+    const auto [reserved_nodes, reserved_chain] = extractListDataFromText(text);
+    ASSERT_EQ(nodes.size(), 400'000u);
+    EXPECT_TRUE(nodes == reserved_nodes);
+    EXPECT_EQ(chain, reserved_chain);
+}
+
 // ---- parsing ----
 
 TEST_F(DataFileTest, ReadsTheWorkedExample) {
