@@ -38,9 +38,18 @@ char* mapAnywhere(std::size_t bytes, bool reserve_only) {
     return pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
 }
 
-// The size of the mapping for `bytes`: whole pages, and whole huge pages for a large one.
+// The size of the mapping for `bytes`: whole pages, and for a large one whole huge pages where
+// that adds less than half a huge page.
 bool mappingSize(std::size_t bytes, std::size_t& size) {
-    return roundUp(bytes, bytes < kLargeMapping ? pageSize() : kHugePageSize, size);
+    if (!roundUp(bytes, pageSize(), size)) {
+        return false;
+    }
+    std::size_t huge = 0;
+    if (bytes >= kLargeMapping && roundUp(bytes, kHugePageSize, huge) &&
+        huge - bytes < kHugePageSize / 2) {
+        size = huge;
+    }
+    return true;
 }
 
 // `bytes` (a mapping size) of fresh pages, a large mapping on a huge-page boundary and advised

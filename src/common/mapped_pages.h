@@ -4,9 +4,11 @@
 // write to each page of fresh memory costs a fault, and on a virtual machine a fault costs
 // more than clearing the page: a few thousand 4 KiB faults are a good part of a run that reads
 // a million nodes. So a large mapping starts on a 2 MiB boundary and is advised to use huge
-// pages, which take one fault per 2 MiB; it takes whole huge pages, since the system gives a
-// huge page only where all of it is mapped. A mapping grows by moving its pages to a larger one
-// (mremap), never by copying them, and never holds an old and a new copy of an array.
+// pages, which take one fault per 2 MiB. The system gives a huge page only where all of it is
+// mapped, so a mapping ends on a huge-page boundary too where that adds less than half a huge
+// page, which costs memory only if written; else its tail takes small pages. A mapping grows by
+// moving its pages to a larger one (mremap), never by copying them, and never holds an old and
+// a new copy of an array.
 
 #include <cstddef>
 
@@ -14,8 +16,7 @@ namespace loopfinder {
 
 inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
-// Mappings from this size on start on a huge-page boundary, end on one and are advised to use
-// huge pages.
+// Mappings from this size on start on a huge-page boundary and are advised to use huge pages.
 inline constexpr std::size_t kLargeMapping = std::size_t{1} << 20;
 
 // A hint that the pages of [begin, begin + size) be huge ones where they can: only the whole
