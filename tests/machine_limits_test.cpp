@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,40 @@ TEST(MachineLimits, AnAddressSpaceLimitEndsInTheFatalStopWithWholeLines) {
         EXPECT_EQ(run.stdout_text.back(), '\n');
     }
     EXPECT_GE(stopped, 1) << "no limit was tight enough to test anything";
+}
+
+// The text without the line of the search time, which differs from run to run.
+std::string withoutSearchTime(const std::string& text) {
+    const std::size_t line = text.rfind("Algorithm took");
+    return line == std::string::npos ? text : text.substr(0, line);
+}
+
+// Under a limit that leaves too little for the node list's room to be reserved (four bytes for
+// each of the file's ten million, more than half of the limit), the list grows as it is read,
+// moving its pages, and the run is the one without a limit, picture and all.
+TEST(MachineLimits, AListWithoutItsRoomGrowsUnderALimitToTheWholeRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space at start-up";
+#endif
+#ifdef LOOPFINDER_PROGRAM_LAUNCHER
+    GTEST_SKIP() << "the emulator keeps an address-space limit set by its guest from itself";
+#endif
+    std::string data;
+    const std::int64_t size = 400000;
+    for (std::int64_t id = 0; id < size; ++id) {
+        data += std::to_string(id) + ':' + std::to_string((id * 7919 + 104729) % size) + ',' +
+                std::to_string((id * 31 + 7) % size) + ',' + std::to_string((id + 1) % size) + '\n';
+    }
+    data += "0,1,2,3\n";
+    constexpr rlim_t kLimit = rlim_t{64} << 20;
+    ASSERT_GT(4 * data.size(), kLimit / 2);
+    const RunResult free_run = runProgram({.data_file = data});
+    ASSERT_EQ(free_run.exit_status, 0) << free_run.stderr_text;
+    const RunResult limited = runProgram({.data_file = data, .address_space_limit = kLimit});
+    ASSERT_EQ(limited.exit_status, 0) << limited.stderr_text;
+    EXPECT_EQ(withoutSearchTime(limited.stdout_text), withoutSearchTime(free_run.stdout_text));
+    EXPECT_TRUE(readFile(limited.directory + "/graph.png") ==
+                readFile(free_run.directory + "/graph.png"));
 }
 
 TEST(MachineLimits, AFileSizeLimitOnThePictureStopsTheDrawingAndKeepsThePreviousPicture) {
