@@ -61,6 +61,21 @@ inline int popLowestBit(std::uint64_t& bits) {
     return position;
 }
 
+// Bit arrays: position k of an array of 64-bit words is bit k % 64 of word k / 64.
+
+// The number of words that hold `positions` positions.
+constexpr std::size_t bitWords(std::size_t positions) {
+    return positions / 64 + (positions % 64 != 0 ? 1 : 0);
+}
+
+inline bool testBit(const std::uint64_t* words, std::size_t position) {
+    return (words[position / 64] >> (position % 64) & 1) != 0;
+}
+
+inline void setBit(std::uint64_t* words, std::size_t position) {
+    words[position / 64] |= std::uint64_t{1} << (position % 64);
+}
+
 // Calls `visit(position)` for each set position of `bits`, lowest first.
 template <typename Visit>
 inline void forEachBit(std::uint64_t bits, Visit&& visit) {

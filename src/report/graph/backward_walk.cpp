@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/bits.h"
 #include "common/invariant.h"
 #include "report/layout/report_lines.h"
 #include "report/raster/canvas_pixels.h"
@@ -125,7 +126,7 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
                         .placed = {},
                         .loop_captions = {},
                         .loop_caption_known = {},
-                        .marker_hidden = PagedVector<std::uint8_t>(places.ids.count, 0),
+                        .marker_hidden = PagedVector<std::uint64_t>(bitWords(places.ids.count), 0),
                         .hidden_edges = makePlacePairs(place_count),
                         .hidden_loop_edges = makePlacePairs(with_loops ? place_count : 0),
                         .loop_edges_met = makePlacePairs(with_loops ? place_count : 0),
@@ -245,7 +246,7 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color,
         walk.phase = WalkPhase::kPlainMarkers;
     }
     const std::uint32_t number = recordNumber(walk.places, record);
-    if (walk.marker_hidden[number] != 0) {
+    if (testBit(walk.marker_hidden.data(), number)) {
         return;
     }
     const NodeId id = walk.node_list.ids[record];
@@ -264,7 +265,7 @@ void markerUnder(BackwardWalk& walk, std::uint32_t record, Color disc_color,
                                       walk.discs.reached[place])) &&
              hidden;
     if (hidden && glyph_limit == std::numeric_limits<std::size_t>::max()) {
-        walk.marker_hidden[number] = 1;
+        setBit(walk.marker_hidden.data(), number);
     }
 }
 

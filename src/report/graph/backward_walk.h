@@ -60,8 +60,8 @@ struct BackwardWalk {
     std::vector<PlacedGlyph> placed;
     std::vector<std::vector<PlacedGlyph>> loop_captions;
     std::vector<std::uint8_t> loop_caption_known;
-    // By id number: every shape of the id's marker is hidden, whatever its colour.
-    PagedVector<std::uint8_t> marker_hidden;
+    // One bit by id number: every shape of the id's marker is hidden, whatever its colour.
+    PagedVector<std::uint64_t> marker_hidden;
     // By pair of places, the smaller first: the stroke between them is hidden; for each width.
     PlacePairs hidden_edges;
     PlacePairs hidden_loop_edges;

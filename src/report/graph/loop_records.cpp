@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "common/bits.h"
 #include "common/invariant.h"
 
 namespace loopfinder {
@@ -72,14 +73,16 @@ LoopRecords makeLoopRecords(const NodeList& node_list, const NodePlaces& places,
 }
 
 void takeLoopRecords(LoopRecords& loop_records, const Loop& loop,
-                     const PagedVector<std::uint8_t>& marker_hidden, std::vector<LoopRecord>& out) {
+                     const PagedVector<std::uint64_t>& marker_hidden,
+                     std::vector<LoopRecord>& out) {
     out.clear();
     const std::size_t stamp = ++loop_records.stamp;
     for (std::size_t k = 0; k < loop.size(); ++k) {
         const std::uint32_t slot = findId(loop_records.slots, loop[k]);
         LOOPFINDER_ASSERT(slot != kNoIndex);  // every id of every loop has a slot
         const std::uint32_t number = loop_records.numbers[slot];
-        if (number == kNoIndex || loop_records.taken_by[slot] == stamp || marker_hidden[number]) {
+        if (number == kNoIndex || loop_records.taken_by[slot] == stamp ||
+            testBit(marker_hidden.data(), number)) {
             continue;
         }
         loop_records.taken_by[slot] = stamp;

@@ -34,8 +34,8 @@ LoopRecords makeLoopRecords(const NodeList& node_list, const NodePlaces& places,
                             const LoopList& loops);
 
 // The node records that `loop` redraws, in node-list order, leaving out those of the ids whose
-// marker is hidden already (marker_hidden, by id number).
+// marker is hidden already (marker_hidden, a bit by id number).
 void takeLoopRecords(LoopRecords& loop_records, const Loop& loop,
-                     const PagedVector<std::uint8_t>& marker_hidden, std::vector<LoopRecord>& out);
+                     const PagedVector<std::uint64_t>& marker_hidden, std::vector<LoopRecord>& out);
 
 }  // namespace loopfinder

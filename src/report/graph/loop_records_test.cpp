@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "common/bits.h"
+
 namespace loopfinder {
 namespace {
 
@@ -15,14 +17,15 @@ namespace {
 // node-list order, but those of ids whose marker is hidden.
 std::vector<std::uint32_t> plainLoopRecords(const NodeList& nodes, const NodePlaces& places,
                                             const Loop& loop,
-                                            const PagedVector<std::uint8_t>& marker_hidden) {
+                                            const PagedVector<std::uint64_t>& marker_hidden) {
     std::set<NodeId> ids;
     for (std::size_t k = 0; k < loop.size(); ++k) {
         ids.insert(loop[k]);
     }
     std::vector<std::uint32_t> records;
     for (std::uint32_t record = 0; record < nodes.size(); ++record) {
-        if (ids.count(nodes.ids[record]) != 0 && marker_hidden[recordNumber(places, record)] == 0) {
+        if (ids.count(nodes.ids[record]) != 0 &&
+            !testBit(marker_hidden.data(), recordNumber(places, record))) {
             records.push_back(record);
         }
     }
@@ -58,9 +61,11 @@ TEST(LoopRecords, EachLoopTakesTheRecordsOfItsIds) {
         for (const std::vector<NodeId>& list : own) {
             loops.push_back(Loop{list});
         }
-        PagedVector<std::uint8_t> marker_hidden(places.ids.count, 0);
-        for (std::uint8_t& hidden : marker_hidden) {
-            hidden = random() % 5 == 0 ? 1 : 0;
+        PagedVector<std::uint64_t> marker_hidden(bitWords(places.ids.count), 0);
+        for (std::uint32_t number = 0; number < places.ids.count; ++number) {
+            if (random() % 5 == 0) {
+                setBit(marker_hidden.data(), number);
+            }
         }
         LoopRecords loop_records = makeLoopRecords(nodes, places, loops);
         std::map<NodeId, std::uint32_t> slot_of_id;

@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "common/invariant.h"
+#include "report/layout/node_layout.h"
 
 namespace loopfinder {
 
-// The most places a picture has: every place is the pixel that a point of the circle of
-// radius 300 (292.5 pixels once mapped onto the chart) rounds to, and those pixels form a ring
-// that steps one pixel across or down at a time, about 8 × 292.5 = 2,340 of them. A bit for
-// each pair of places then takes at most 2 MB.
-inline constexpr std::size_t kMostPlaces = 4096;
+// A bit for each pair of places takes at most 2 MB: a picture has at most kMostPlaces places.
 
 // One bit for each ordered pair of places (a, b), all clear at first.
 struct PlacePairs {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/invariant.h"
 #include "common/open_address_table.h"
 #include "report/layout/report_lines.h"
 
@@ -73,6 +74,7 @@ std::uint32_t placeOfPixel(PixelPlaces& table, std::vector<PixelPoint>& place_pi
     if (table.places[slot] == kNoIndex) {
         table.keys[slot] = key;
         table.places[slot] = static_cast<std::uint32_t>(place_pixels.size());
+        LOOPFINDER_ASSERT(place_pixels.size() < kMostPlaces);
         place_pixels.push_back(pixel);
         ++table.count;
     }
@@ -123,7 +125,7 @@ NodePlaces layOutNodes(const NodeList& node_list) {
                 last_pixel = pixels[k];
                 last_place = placeOfPixel(pixel_places, places.place_pixels, last_pixel);
             }
-            places.place_of_number[first + k] = last_place;
+            places.place_of_number[first + k] = static_cast<std::uint16_t>(last_place);
         }
     }
     if (!places.place_pixels.empty()) {

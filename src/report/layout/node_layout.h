@@ -22,13 +22,18 @@ struct NodePlaces {
     // By node record: its id's number; empty when every record's number is the record itself,
     // as in a list of consecutive ids (see recordNumber).
     PagedVector<std::uint32_t> record_number;
-    PagedVector<std::uint32_t> place_of_number;  // by id number: its place
+    PagedVector<std::uint16_t> place_of_number;  // by id number: its place (kMostPlaces)
     std::vector<PixelPoint> place_pixels;        // by place: its pixel
     // Every place lies within `reach` pixels of the centre.
     double centre_x = 0;
     double centre_y = 0;
     double reach = 0;
 };
+
+// A picture has at most this many places: every place is the pixel that a point of the circle
+// of radius 300 (292.5 pixels once mapped onto the chart) rounds to, and those pixels form a
+// ring that steps one pixel across or down at a time, about 8 × 292.5 = 2,340 of them.
+inline constexpr std::size_t kMostPlaces = 4096;
 
 // The place of an id, or kNoIndex when the list does not hold it: such an id is skipped by
 // every pass.
