@@ -63,9 +63,10 @@ struct ShapeMemory {
     std::size_t pixels_gathered = 0;
 };
 
-// 512 recent places: enough for the glyphs of a few pixel places, each with all ten digits in
-// each of its seven or so positions.
-inline constexpr int kRecentPlaceBits = 9;
+// 4,096 recent places (128 KiB): enough for the glyphs of a few pixel places, each with all ten
+// digits in each of its seven or so positions, with few enough collisions that the table is
+// asked only for shapes new at their place.
+inline constexpr int kRecentPlaceBits = 12;
 
 ShapeMemory makeShapeMemory(std::size_t most_places, std::size_t most_pixels);
 
