@@ -17,8 +17,12 @@ constexpr std::uint32_t kLoopEdgeWidth = 5;
 constexpr PixelBox kGraphClip{0, 0, static_cast<std::int32_t>(kPictureWidth),
                               static_cast<std::int32_t>(kGraphAreaRows)};
 // Beyond this many shapes at places, or once those remembered were given this many open pixels
-// (16 MB), shapes are painted without memory of their hidden pixels.
+// (16 MB), shapes are painted without memory of their hidden pixels. A shape at a place is
+// remembered in about a hundred bytes, and a graph meets more of them the more nodes it has
+// (longer captions at more markers a place): up to one for each 64 nodes is allowed, a few
+// percent of the data file's size.
 constexpr std::size_t kRememberedPlaces = 100000;
+constexpr std::size_t kNodesForEachRememberedPlace = 64;
 constexpr std::size_t kRememberedPixels = std::size_t{4} << 20;
 // The shape that keys a loop's stroke in the shape memory, with the places of its ends.
 const Coverage kLoopStroke{};
@@ -114,6 +118,8 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
     for (const PixelPoint pixel : places.place_pixels) {
         LOOPFINDER_ASSERT(pixel.x >= kCaptionOffset);
     }
+    const std::size_t remembered_places =
+        std::max(kRememberedPlaces, node_list.size() / kNodesForEachRememberedPlace);
     return BackwardWalk{.tools = tools,
                         .node_list = node_list,
                         .places = places,
@@ -130,7 +136,7 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
                         .hidden_edges = makePlacePairs(place_count),
                         .hidden_loop_edges = makePlacePairs(with_loops ? place_count : 0),
                         .loop_edges_met = makePlacePairs(with_loops ? place_count : 0),
-                        .shapes = makeShapeMemory(kRememberedPlaces, kRememberedPixels),
+                        .shapes = makeShapeMemory(remembered_places, kRememberedPixels),
                         .discs = makeHeldDiscCoats(place_count),
                         .edges_painted = 0};
 }
