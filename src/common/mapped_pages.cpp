@@ -28,6 +28,17 @@ bool roundUp(std::size_t bytes, std::size_t unit, std::size_t& rounded) {
     return true;
 }
 
+// The advice for a whole mapping of our own. It goes on all of it, whole huge pages or not, so
+// that the mapping stays one area for the system: mremap moves one area only.
+void adviseMapping(char* pages, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    ::madvise(pages, size, MADV_HUGEPAGE);
+#else
+    (void)pages;
+    (void)size;
+#endif
+}
+
 int mapFlags(bool reserve_only) {
     return MAP_PRIVATE | MAP_ANONYMOUS | (reserve_only ? MAP_NORESERVE : 0);
 }
@@ -60,7 +71,7 @@ char* mapRounded(std::size_t bytes, bool reserve_only) {
     }
     // A huge page more than asked for, then the parts before the boundary and after the end are
     // given back. Under an address-space limit that margin may be what is refused; the pages
-    // then start wherever the system puts them, and only their whole huge pages are advised.
+    // then start wherever the system puts them, and only their whole huge pages become huge.
     char* pages = bytes <= SIZE_MAX - kHugePageSize
                       ? mapAnywhere(bytes + kHugePageSize, reserve_only)
                       : nullptr;
@@ -78,7 +89,7 @@ char* mapRounded(std::size_t bytes, bool reserve_only) {
         pages += head;
     }
     if (pages != nullptr) {
-        adviseHugePages(pages, bytes);
+        adviseMapping(pages, bytes);
     }
     return pages;
 }
@@ -130,7 +141,7 @@ char* movePages(char* pages, std::size_t bytes, std::size_t new_bytes, bool rese
                 ::mremap(pages, old_size, new_size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
             if (moved != MAP_FAILED) {
                 // The moved pages keep the old mapping's advice, which a small one did not have.
-                adviseHugePages(static_cast<char*>(moved), new_size);
+                adviseMapping(static_cast<char*>(moved), new_size);
                 return static_cast<char*>(moved);
             }
             ::munmap(target, new_size);
@@ -140,7 +151,7 @@ char* movePages(char* pages, std::size_t bytes, std::size_t new_bytes, bool rese
     if (moved == MAP_FAILED) {
         return nullptr;
     }
-    adviseHugePages(static_cast<char*>(moved), new_size);
+    adviseMapping(static_cast<char*>(moved), new_size);
     return static_cast<char*>(moved);
 }
 

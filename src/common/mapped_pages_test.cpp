@@ -50,11 +50,14 @@ TEST(MappedPages, GivesZeroedMemoryLargeOnAHugePageBoundary) {
 }
 
 // Growing keeps every byte where it was and adds zeros, whether the pages stay small, become
-// large or were large already; growing to less changes nothing.
+// large or were large already, their end on a huge-page boundary or not; growing to less
+// changes nothing.
 TEST(MappedPages, MovingKeepsTheBytesAndAddsZeros) {
     const std::size_t steps[][2] = {{100, 9000},
                                     {9000, kLargeMapping + 1},
                                     {kLargeMapping + 1, 5 * kHugePageSize},
+                                    {2 * kHugePageSize + kHugePageSize / 4, 3 * kHugePageSize},
+                                    {5 * kHugePageSize / 2 + 4096, 11 * kHugePageSize / 2},
                                     {5 * kHugePageSize, 5 * kHugePageSize - 7}};
     for (const bool reserve_only : {false, true}) {
         for (const auto& [from, to] : steps) {
