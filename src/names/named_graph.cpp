@@ -1,38 +1,51 @@
 #include "names/named_graph.h"
 
 #include <charconv>
-#include <set>
-#include <unordered_map>
-#include <utility>
 
 namespace loopfinder::names {
 
+std::uint64_t addNode(NamedGraph& graph, std::string_view name) {
+    const auto [place, added] = graph.ids.try_emplace(std::string(name), graph.names.size() + 1);
+    if (added) {
+        graph.names.emplace_back(name);
+        graph.successors.emplace_back();
+    }
+    return place->second;
+}
+
+void addEdge(NamedGraph& graph, std::string_view from_name, std::string_view to_name,
+             std::size_t line) {
+    const std::uint64_t from = addNode(graph, from_name);
+    const std::uint64_t to = addNode(graph, to_name);
+    if (from == to && graph.self_loops++ == 0) {
+        graph.first_self_loop_line = line;
+    }
+    if (!graph.edge_set.emplace(from, to).second) {
+        if (graph.duplicate_edges++ == 0) {
+            graph.first_duplicate_line = line;
+        }
+        return;
+    }
+    graph.successors[from - 1].push_back(to);
+    ++graph.edges;
+}
+
+std::size_t nodeCount(const NamedGraph& graph) {
+    return graph.names.size();
+}
+
+std::string_view nameOf(const NamedGraph& graph, std::uint64_t id) {
+    return graph.names[id - 1];
+}
+
+std::span<const std::uint64_t> successorsOf(const NamedGraph& graph, std::uint64_t id) {
+    return graph.successors[id - 1];
+}
+
 NamedGraph numberGraph(const std::vector<NamedEdge>& edges) {
     NamedGraph graph;
-    std::unordered_map<std::string, std::uint64_t> ids;
-    const auto idOf = [&](const std::string& name) {
-        const auto [place, added] = ids.try_emplace(name, graph.names.size() + 1);
-        if (added) {
-            graph.names.push_back(name);
-            graph.successors.emplace_back();
-        }
-        return place->second;
-    };
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
     for (const NamedEdge& edge : edges) {
-        const std::uint64_t from = idOf(edge.from);
-        const std::uint64_t to = idOf(edge.to);
-        if (from == to && graph.self_loops++ == 0) {
-            graph.first_self_loop_line = edge.line;
-        }
-        if (!seen.emplace(from, to).second) {
-            if (graph.duplicate_edges++ == 0) {
-                graph.first_duplicate_line = edge.line;
-            }
-            continue;
-        }
-        graph.successors[from - 1].push_back(to);
-        ++graph.edges;
+        addEdge(graph, edge.from, edge.to, edge.line);
     }
     return graph;
 }
