@@ -1,22 +1,26 @@
 #include "names/command_line.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+
+#include "common/os_error.h"
+#include "graph_input/posix_file.h"
 
 namespace loopfinder::names {
 
 const std::string_view kUsage =
-    "Usage: loopfinder-names data EDGE_LIST [--chain CHAIN_FILE] [--folder FOLDER]\n"
+    "Usage: loopfinder-names data EDGE_LIST [--chain CHAIN_FILE] [--folder FOLDER] [--force]\n"
     "       loopfinder-names loops [--names NAMES_FILE] [RUN_OUTPUT]\n"
+    "       loopfinder-names --help | --version\n"
     "data:  writes FOLDER/Data.txt (default: the current folder) for loopfinder, and\n"
     "       FOLDER/names.txt, from an edge list of named nodes (- for standard input);\n"
-    "       the chain is CHAIN_FILE's names, else every name in order of first appearance\n"
+    "       the chain is CHAIN_FILE's names, else every name in order of first appearance;\n"
+    "       a Data.txt that loopfinder-names did not write is replaced only with --force\n"
     "loops: prints the loops of loopfinder's standard output (RUN_OUTPUT, default standard\n"
     "       input) with names, one loop a line, from NAMES_FILE (default names.txt)\n";
 
@@ -28,9 +32,10 @@ int usageError(std::string_view message) {
 ParsedArguments parseArguments(int argc, char** argv, std::span<const CommandOption> options) {
     std::vector<option> long_options;
     for (const CommandOption& command_option : options) {
-        long_options.push_back({command_option.name,
-                                command_option.takes_value ? required_argument : no_argument,
-                                nullptr, 0});
+        const int has_arg = !command_option.takes_value     ? no_argument
+                            : command_option.value_optional ? optional_argument
+                                                            : required_argument;
+        long_options.push_back({command_option.name, has_arg, nullptr, 0});
     }
     long_options.push_back({nullptr, 0, nullptr, 0});
     ParsedArguments parsed;
@@ -54,8 +59,13 @@ ParsedArguments parseArguments(int argc, char** argv, std::span<const CommandOpt
             parsed.status = usageError("unknown option " + argument + " for " + command);
             return parsed;
         }
-        parsed.options.push_back(
-            {options[static_cast<std::size_t>(index)].name, optarg != nullptr ? optarg : ""});
+        FoundOption option;
+        option.name = options[static_cast<std::size_t>(index)].name;
+        option.has_value = optarg != nullptr;
+        if (optarg != nullptr) {
+            option.value = optarg;
+        }
+        parsed.options.push_back(std::move(option));
     }
     for (int k = optind; k < argc; ++k) {
         parsed.operands.emplace_back(argv[k]);
@@ -63,28 +73,97 @@ ParsedArguments parseArguments(int argc, char** argv, std::span<const CommandOpt
     return parsed;
 }
 
-std::optional<Input> readInput(const std::string& path) {
-    Input input;
-    if (path == "-") {
-        input.display_name = "<stdin>";
-        input.text.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return input;
+void reportOsError(std::string_view what, int error) {
+    std::cerr << "loopfinder-names: " << what << ": " << describeOsError(error) << "\n";
+}
+
+namespace {
+
+// The room a read starts with when the size is not known beforehand (a pipe).
+constexpr std::size_t kFirstRoom = 64 * 1024;
+
+// All that `fd` holds, into one buffer of the file's size (with a byte more, where the end
+// shows), grown only for a pipe or a file that grows while it is read; its errno otherwise.
+int readWhole(int fd, std::size_t size, Input& input) {
+    std::size_t room = size > 0 ? size + 1 : kFirstRoom;
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(room);
+    adviseHugePages(bytes.get(), room);
+    std::size_t used = 0;
+    while (true) {
+        if (used == room) {
+            std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(2 * room);
+            std::memcpy(more.get(), bytes.get(), used);
+            bytes = std::move(more);
+            room *= 2;
+        }
+        const ssize_t got = readRetrying(fd, bytes.get() + used, room - used);
+        if (got < 0) {
+            return errno;
+        }
+        if (got == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(got);
     }
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        std::cerr << "loopfinder-names: " << path << ": " << std::strerror(EISDIR) << "\n";
+    input.bytes = std::move(bytes);
+    input.text = std::string_view(input.bytes.get(), used);
+    return 0;
+}
+
+std::optional<FileIdentity> identityOf(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (file) {
-        input.text.assign(std::istreambuf_iterator<char>(file), {});
-        if (!file.bad()) {
-            input.display_name = path;
-            return input;
+    FileIdentity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return identity;
+}
+
+}  // namespace
+
+std::optional<Input> readInput(const std::string& path) {
+    Input input;
+    int error = 0;
+    if (path == "-") {
+        input.display_name = "<stdin>";
+        struct stat info {};
+        const bool known = ::fstat(STDIN_FILENO, &info) == 0;
+        const std::size_t size =
+            known && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
+        if (known) {
+            input.identity = identityOf(info);
+        }
+        error = readWhole(STDIN_FILENO, size, input);
+    } else {
+        input.display_name = path;
+        std::size_t size = 0;
+        const std::optional<FileDescriptor> file = openForReading(path, size, error);
+        if (file) {
+            struct stat info {};
+            if (::fstat(file->get(), &info) == 0) {
+                input.identity = identityOf(info);
+            }
+            error = readWhole(file->get(), size, input);
         }
     }
-    std::cerr << "loopfinder-names: " << path << ": " << std::strerror(errno) << "\n";
-    return std::nullopt;
+    if (error != 0) {
+        reportOsError(input.display_name, error);
+        return std::nullopt;
+    }
+    return input;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path, int& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return identity;
 }
 
 bool reportErrors(std::string_view file_name, const std::vector<SourceError>& errors) {

@@ -1,16 +1,18 @@
 // loopfinder-names data: a graph of named nodes into Data.txt and names.txt.
 
-#include <cstring>
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/fd_write.h"
-#include "common/file_replacement.h"
+#include "graph_input/data_error_text.h"
+#include "graph_input/posix_file.h"
 #include "names/command_line.h"
 #include "names/commands.h"
 #include "names/edge_list.h"
+#include "names/file_pair_marks.h"
+#include "names/file_pair_writing.h"
 #include "names/named_graph.h"
 
 namespace loopfinder::names {
@@ -19,112 +21,174 @@ namespace {
 // Beyond this length, a chain's trace runs to twenty megabytes and more: worth a note.
 constexpr std::size_t kLongChain = 300;
 
-// Written under a temporary name and renamed into place once whole, as loopfinder writes
-// graph.png: a full disk leaves the previous file as it was.
-bool writeOutput(const std::string& path, const std::string& text) {
+struct DataRequest {
+    std::string edge_path;
+    std::optional<std::string> chain_path;
+    std::string folder = ".";
+    bool force = false;
+};
+
+// Whether the Data.txt at `path` may be replaced: there is none, it is empty, or it begins with
+// the title that loopfinder-names writes. Otherwise it was written by hand or by another tool,
+// and says so on standard error.
+bool mayReplaceData(const std::string& path) {
+    std::size_t size = 0;
     int error = 0;
-    FileReplacement file = openFileReplacement(path, error);
-    if (file.fd >= 0) {
-        error = writeAll(file.fd, text.data(), text.size());
-        if (error != 0) {
-            abandonFileReplacement(file);
-        } else {
-            error = commitFileReplacement(file);
+    const std::optional<FileDescriptor> file = openForReading(path, size, error);
+    if (!file) {
+        if (error == ENOENT) {
+            return true;
         }
+        reportOsError(path, error);
+        return false;
     }
-    if (error == 0) {
+    char start[kDataTitle.size() + 1];
+    std::size_t got = 0;
+    while (got < sizeof start) {
+        const ssize_t read = readRetrying(file->get(), start + got, sizeof start - got);
+        if (read < 0) {
+            reportOsError(path, errno);
+            return false;
+        }
+        if (read == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    if (got == 0 || hasDataTitle(std::string_view(start, got))) {
         return true;
     }
-    std::cerr << "loopfinder-names: " << path << ": "
-              << (error > 0 ? std::strerror(error) : "the write made no progress") << "\n";
+    std::cerr << "loopfinder-names: " << path
+              << " was not written by loopfinder-names (its first line is not the title \""
+              << kDataTitle << "\"); --force replaces it\n";
     return false;
 }
 
-template <typename Parsed>
-struct Checked {
-    std::string display_name;
-    Parsed parsed;
-};
-
-// The file at `path` as `parse` reads it, or nothing once the reason is on standard error.
-template <typename Parse>
-auto readChecked(const std::string& path, Parse parse)
-    -> std::optional<Checked<decltype(parse(std::string_view{}))>> {
-    std::optional<Input> input = readInput(path);
-    if (!input) {
-        return std::nullopt;
+// Whether `input` is one of the files to write, which it would replace with its own
+// conversion; says so on standard error.
+bool isAnOutput(const Input& input, std::string_view what,
+                const std::vector<std::string>& output_paths) {
+    if (!input.identity) {
+        return false;
     }
-    Checked<decltype(parse(std::string_view{}))> checked;
-    checked.parsed = parse(input->text);
-    if (!reportErrors(input->display_name, checked.parsed.errors)) {
-        return std::nullopt;
+    for (const std::string& path : output_paths) {
+        int error = 0;
+        if (fileIdentity(path, error) == input.identity) {
+            std::cerr << "loopfinder-names: " << path << " is the " << what
+                      << " being read; --force replaces it\n";
+            return true;
+        }
     }
-    checked.display_name = std::move(input->display_name);
-    return checked;
+    return false;
 }
 
-int writeData(const std::string& edge_path, const std::optional<std::string>& chain_path,
-              const std::string& folder) {
-    const auto edges_file = readChecked(edge_path, readEdgeList);
-    if (!edges_file) {
-        return kInputError;
+// Whether every name can be written to names.txt, one name a line; says which cannot.
+bool namesFitNamesFile(const NamedGraph& graph, std::string_view display_name) {
+    const std::uint64_t id = firstUnwritableName(graph);
+    if (id == 0) {
+        return true;
     }
-    const EdgeList& edges = edges_file->parsed;
-    if (edges.edges.empty()) {
-        std::cerr << "loopfinder-names: " << edges_file->display_name << ": no edges\n";
-        return kInputError;
-    }
-    const NamedGraph graph = numberGraph(edges.edges);
-    std::vector<std::uint64_t> chain;
-    if (chain_path) {
-        const auto chain_file = readChecked(*chain_path, readChainNames);
-        if (!chain_file) {
-            return kInputError;
-        }
-        const ChainIds ids = chainIds(graph, chain_file->parsed.names);
-        if (!reportErrors(chain_file->display_name, ids.errors)) {
-            return kInputError;
-        }
-        chain = ids.ids;
-    } else {
-        for (std::uint64_t id = 1; id <= graph.names.size(); ++id) {
-            chain.push_back(id);
-        }
-    }
-    const std::string prefix = folder == "." ? "" : folder + "/";
-    const std::string data_path = prefix + "Data.txt";
-    const std::string names_path = prefix + "names.txt";
-    if (!writeOutput(data_path, dataFileText(graph, chain)) ||
-        !writeOutput(names_path, namesFileText(graph))) {
-        return kInputError;
-    }
-    if (graph.duplicate_edges > 0) {
-        std::cerr << edges_file->display_name << ":" << graph.first_duplicate_line
-                  << ": note: " << graph.duplicate_edges
+    const std::string_view name = nameOf(graph, id);
+    std::cerr << "loopfinder-names: " << display_name << ": "
+              << (name.empty() ? "a name is empty" : "the name " + quoteText(name) +
+                                                         " holds a line break")
+              << ", which names.txt cannot keep: it holds one name a line\n";
+    return false;
+}
+
+void printNotes(const NamedGraph& graph, std::string_view display_name, std::size_t chain_size) {
+    const EdgeTally tally = edgeTally(graph);
+    if (tally.repeated_edges > 0) {
+        std::cerr << display_name << ":" << tally.first_repeat_line << ": note: "
+                  << tally.repeated_edges
                   << " repeated edge(s) written once; the first repeat is here\n";
     }
-    if (graph.self_loops > 0) {
-        std::cerr << edges_file->display_name << ":" << graph.first_self_loop_line
-                  << ": note: " << graph.self_loops
+    if (tally.self_loops > 0) {
+        std::cerr << display_name << ":" << tally.first_self_loop_line << ": note: "
+                  << tally.self_loops
                   << " self loop(s) kept, which no loop of three or more nodes can hold; the "
                      "first is here\n";
     }
-    if (chain.size() > kLongChain) {
-        const double ids = static_cast<double>(chain.size());
-        std::cerr << "loopfinder-names: note: with a chain of " << chain.size()
-                  << " ids, loopfinder tests " << (chain.size() - 1) * (chain.size() - 2) / 2
+    if (chain_size > kLongChain) {
+        const double ids = static_cast<double>(chain_size);
+        std::cerr << "loopfinder-names: note: with a chain of " << chain_size
+                  << " ids, loopfinder tests " << (chain_size - 1) * (chain_size - 2) / 2
                   << " candidates and prints about "
                   << static_cast<std::uint64_t>(ids * ids * ids / 6e6)
                   << " million ids of trace; --chain, or examples/cycle_chain.py, gives a "
                      "shorter chain\n";
     }
-    std::cout << data_path << ": " << graph.names.size() << " nodes, " << graph.edges
-              << " edges, a chain of " << chain.size() << "; " << names_path << ": "
-              << graph.names.size() << " names\n";
+}
+
+// The chain of --chain's file, or every node in order of first appearance; none once the
+// reason is on standard error.
+std::optional<std::vector<std::uint64_t>> chainOf(const NamedGraph& graph,
+                                                  const DataRequest& request,
+                                                  const std::vector<std::string>& output_paths) {
+    std::vector<std::uint64_t> chain;
+    if (!request.chain_path) {
+        chain.reserve(nodeCount(graph));
+        for (std::uint64_t id = 1; id <= nodeCount(graph); ++id) {
+            chain.push_back(id);
+        }
+        return chain;
+    }
+    const std::optional<Input> input = readInput(*request.chain_path);
+    if (!input || (!request.force && isAnOutput(*input, "chain file", output_paths))) {
+        return std::nullopt;
+    }
+    const ChainNames names = readChainNames(input->text);
+    if (!reportErrors(input->display_name, names.errors)) {
+        return std::nullopt;
+    }
+    ChainIds ids = chainIds(graph, names.names);
+    if (!reportErrors(input->display_name, ids.errors)) {
+        return std::nullopt;
+    }
+    return std::move(ids.ids);
+}
+
+int writeData(const DataRequest& request) {
+    const std::string prefix = request.folder == "." ? "" : request.folder + "/";
+    const std::string data_path = prefix + "Data.txt";
+    const std::string names_path = prefix + "names.txt";
+    const std::vector<std::string> output_paths = {data_path, names_path};
+    std::optional<Input> input = readInput(request.edge_path);
+    if (!input) {
+        return kInputError;
+    }
+    if (!request.force &&
+        (isAnOutput(*input, "edge list", output_paths) || !mayReplaceData(data_path))) {
+        return kInputError;
+    }
+    NamedGraph graph;
+    if (!reportErrors(input->display_name, readEdgeListGraph(input->text, graph))) {
+        return kInputError;
+    }
+    const std::string display_name = std::move(input->display_name);
+    // The text is read: its memory goes to the files.
+    input.reset();
+    if (edgeTally(graph).edges == 0) {
+        std::cerr << "loopfinder-names: " << display_name << ": no edges\n";
+        return kInputError;
+    }
+    if (!namesFitNamesFile(graph, display_name)) {
+        return kInputError;
+    }
+    const std::optional<std::vector<std::uint64_t>> chain =
+        chainOf(graph, request, output_paths);
+    if (!chain || !writeFilePair(graph, *chain, data_path, names_path)) {
+        return kInputError;
+    }
+    printNotes(graph, display_name, chain->size());
+    std::cout << data_path << ": " << nodeCount(graph) << " nodes, " << edgeTally(graph).edges
+              << " edges, a chain of " << chain->size() << "; " << names_path << ": "
+              << nodeCount(graph) << " names\n";
     return 0;
 }
 
-constexpr CommandOption kDataOptions[] = {{"chain", true}, {"folder", true}};
+constexpr CommandOption kDataOptions[] = {
+    {"chain", true}, {"folder", true}, {"force", false}};
 
 }  // namespace
 
@@ -133,19 +197,21 @@ int runDataCommand(int argc, char** argv) {
     if (arguments.status) {
         return *arguments.status;
     }
-    std::optional<std::string> chain_path;
-    std::string folder = ".";
+    DataRequest request;
     for (const FoundOption& option : arguments.options) {
         if (option.name == "chain") {
-            chain_path = option.value;
+            request.chain_path = option.value;
+        } else if (option.name == "folder") {
+            request.folder = option.value;
         } else {
-            folder = option.value;
+            request.force = true;
         }
     }
     if (arguments.operands.size() != 1) {
         return usageError("data takes one edge list");
     }
-    return writeData(arguments.operands[0], chain_path, folder);
+    request.edge_path = arguments.operands[0];
+    return writeData(request);
 }
 
 }  // namespace loopfinder::names

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "graph_input/data_error_text.h"
 #include "graph_input/utf8_check.h"
 
 namespace loopfinder::names {
@@ -19,17 +20,16 @@ bool endsBareName(char c) {
 }  // namespace
 
 std::string errorText(std::string_view file_name, const SourceError& error) {
-    return std::string(file_name) + ":" + std::to_string(error.line) + ":" +
-           std::to_string(error.column) + ": " + error.message;
+    TextPlace place;
+    place.line = error.line;
+    place.column = error.column;
+    return placeText(file_name, place) + ": " + error.message;
 }
 
 std::size_t columnOf(std::string_view line, std::size_t offset) {
     return countUtf8Characters(line.substr(0, offset)) + 1;
 }
 
-namespace {
-
-// The error for the first byte of `line` that is not valid UTF-8, if any.
 std::optional<SourceError> utf8Error(std::string_view line, std::size_t line_number) {
     const std::size_t invalid = firstInvalidUtf8Byte(line);
     if (invalid == line.size()) {
@@ -40,8 +40,6 @@ std::optional<SourceError> utf8Error(std::string_view line, std::size_t line_num
     return SourceError{line_number, columnOf(line, invalid),
                        std::string("invalid UTF-8 byte ") + byte};
 }
-
-}  // namespace
 
 void forEachLine(
     std::string_view text, std::vector<SourceError>& errors,
@@ -75,34 +73,60 @@ bool atArrow(std::string_view line, std::size_t at) {
     return line.substr(at, 2) == "->";
 }
 
-NameRead readName(std::string_view line, std::size_t at) {
-    NameRead read;
+NameView scanName(std::string_view line, std::size_t at, std::string& scratch) {
+    NameView view;
+    view.end = at;
     if (at < line.size() && line[at] == '"') {
-        std::size_t k = at + 1;
-        for (; k < line.size() && line[k] != '"'; ++k) {
-            if (line[k] == '\\' && k + 1 < line.size() &&
-                (line[k + 1] == '"' || line[k + 1] == '\\')) {
-                ++k;
+        const std::size_t start = at + 1;
+        std::size_t k = start;
+        while (k < line.size() && line[k] != '"' && line[k] != '\\') {
+            ++k;
+        }
+        std::string_view name = line.substr(start, k - start);
+        if (k < line.size() && line[k] == '\\') {
+            // Escapes: the name is the text with each \" and \\ made one character.
+            scratch.assign(name);
+            for (; k < line.size() && line[k] != '"'; ++k) {
+                if (line[k] == '\\' && k + 1 < line.size() &&
+                    (line[k + 1] == '"' || line[k + 1] == '\\')) {
+                    ++k;
+                }
+                scratch += line[k];
             }
-            read.name += line[k];
+            name = scratch;
         }
         if (k == line.size()) {
-            return {.name = {}, .end = at, .error = "the quoted name has no closing '\"'"};
+            view.error = "the quoted name has no closing '\"'";
+        } else if (name.empty()) {
+            view.error = "a name cannot be empty";
+        } else {
+            view.name = name;
+            view.end = k + 1;
         }
-        read.end = k + 1;
-        if (read.name.empty()) {
-            return {.name = {}, .end = at, .error = "a name cannot be empty"};
-        }
-        return read;
+        return view;
     }
     std::size_t k = at;
-    while (k < line.size() && !endsBareName(line[k]) && !atArrow(line, k)) {
+    while (k < line.size() && !endsBareName(line[k]) &&
+           !(line[k] == '-' && k + 1 < line.size() && line[k + 1] == '>')) {
         ++k;
     }
     if (k == at) {
-        return {.name = {}, .end = at, .error = "expected a name"};
+        view.error = "expected a name";
+    } else {
+        view.name = line.substr(at, k - at);
+        view.end = k;
     }
-    return {.name = std::string(line.substr(at, k - at)), .end = k, .error = {}};
+    return view;
+}
+
+NameRead readName(std::string_view line, std::size_t at) {
+    std::string scratch;
+    const NameView view = scanName(line, at, scratch);
+    NameRead read;
+    read.name = view.name;
+    read.end = view.end;
+    read.error = view.error;
+    return read;
 }
 
 std::string writtenName(std::string_view name) {

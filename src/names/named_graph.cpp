@@ -1,45 +1,239 @@
 #include "names/named_graph.h"
 
 #include <charconv>
+#include <functional>
+#include <stdexcept>
+
+#include "common/invariant.h"
+#include "common/open_address_table.h"
+#include "names/file_pair_marks.h"
 
 namespace loopfinder::names {
+namespace {
+
+constexpr std::size_t kFirstSlots = 1024;
+
+std::uint64_t hashName(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
+
+// Where the probe for a name with `hash` starts: the high bits of the Fibonacci product, which
+// depend on every bit of the hash.
+std::size_t firstSlot(std::size_t slots, std::uint64_t hash) {
+    return static_cast<std::size_t>(fibonacciHash(hash) >> (64 - std::countr_zero(slots)));
+}
+
+// The slot of the node named `name`, or the free slot where it belongs. Two names may share a
+// hash: the probe then goes on past the one whose name differs.
+std::size_t slotOf(const NamedGraph& graph, std::string_view name, std::uint64_t hash) {
+    const std::size_t mask = graph.slot_ids.size() - 1;
+    const auto is_free = [&graph](std::size_t slot) { return graph.slot_ids[slot] == 0; };
+    for (std::size_t slot = firstSlot(mask + 1, hash);; slot = (slot + 1) & mask) {
+        slot = probeSlot(graph.slot_hashes.data(), mask, slot, hash, is_free);
+        if (is_free(slot) || nameOf(graph, graph.slot_ids[slot]) == name) {
+            return slot;
+        }
+    }
+}
+
+// Twice the slots (or the first ones), each name moved by the hash it keeps.
+void growTable(NamedGraph& graph) {
+    const std::size_t slots =
+        graph.slot_ids.empty() ? kFirstSlots : 2 * graph.slot_ids.size();
+    std::vector<std::uint64_t> hashes(slots);
+    std::vector<std::uint32_t> ids(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t old = 0; old < graph.slot_ids.size(); ++old) {
+        if (graph.slot_ids[old] == 0) {
+            continue;
+        }
+        std::size_t slot = firstSlot(slots, graph.slot_hashes[old]);
+        while (ids[slot] != 0) {
+            slot = (slot + 1) & mask;
+        }
+        hashes[slot] = graph.slot_hashes[old];
+        ids[slot] = graph.slot_ids[old];
+    }
+    graph.slot_hashes = std::move(hashes);
+    graph.slot_ids = std::move(ids);
+}
+
+// Node u's successors as given, u's first edge first, at starts[u - 1] up to starts[u]: a
+// counting sort of the edges by the node they leave, which keeps their order.
+void placeSuccessors(const NamedGraph& graph, Adjacency& adjacency) {
+    const std::size_t nodes = nodeCount(graph);
+    std::vector<std::uint64_t>& starts = adjacency.starts;
+    starts.assign(nodes + 1, 0);
+    for (const EdgeIds& edge : graph.given_edges) {
+        ++starts[edge.from];
+    }
+    for (std::size_t u = 1; u <= nodes; ++u) {
+        starts[u] += starts[u - 1];
+    }
+    // starts[u - 1] is where u's successors start, and walks along them as they are placed.
+    adjacency.successors.resize(graph.given_edges.size());
+    for (const EdgeIds& edge : graph.given_edges) {
+        adjacency.successors[starts[edge.from - 1]++] = edge.to;
+    }
+    // Each starts[u - 1] now holds where u's successors end: one step back to the start.
+    for (std::size_t u = nodes; u > 0; --u) {
+        starts[u] = starts[u - 1];
+    }
+    starts[0] = 0;
+}
+
+// The line of the first repeat in the order the edges were given. Node u's first repeat is
+// its edge number rank[u] - 1 (from 0; rank 0 for a node without repeats), and the earliest of
+// these in the given order is the first of all.
+std::size_t firstRepeatLine(const NamedGraph& graph, const std::vector<std::uint32_t>& rank,
+                            std::vector<std::uint32_t>& edges_seen) {
+    std::fill(edges_seen.begin(), edges_seen.end(), 0);
+    for (std::size_t k = 0; k < graph.given_edges.size(); ++k) {
+        const std::uint32_t from = graph.given_edges[k].from;
+        if (++edges_seen[from] == rank[from]) {
+            return graph.given_lines[k];
+        }
+    }
+    LOOPFINDER_ASSERT(false);
+    return 0;
+}
+
+// Leaves each node's repeated successors out, keeping the first of each, and counts them.
+void dropRepeats(const NamedGraph& graph, Adjacency& adjacency) {
+    const std::size_t nodes = nodeCount(graph);
+    std::vector<std::uint64_t>& starts = adjacency.starts;
+    std::vector<std::uint64_t>& successors = adjacency.successors;
+    // seen[v] == u once u's successors hold v.
+    std::vector<std::uint32_t> seen(nodes + 1, 0);
+    std::vector<std::uint32_t> rank;  // as firstRepeatLine takes it; made at the first repeat
+    std::size_t kept = 0;
+    for (std::size_t u = 1; u <= nodes; ++u) {
+        const std::size_t begin = starts[u - 1];
+        const std::size_t end = starts[u];
+        starts[u - 1] = kept;
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::uint64_t v = successors[k];
+            if (seen[v] != u) {
+                seen[v] = static_cast<std::uint32_t>(u);
+                successors[kept++] = v;
+            } else if (kept - starts[u - 1] == k - begin) {
+                rank.resize(nodes + 1, 0);
+                rank[u] = static_cast<std::uint32_t>(k - begin + 1);
+            }
+        }
+    }
+    starts[nodes] = kept;
+    adjacency.repeated_edges = successors.size() - kept;
+    successors.resize(kept);
+    if (adjacency.repeated_edges > 0) {
+        adjacency.first_repeat_line = firstRepeatLine(graph, rank, seen);
+    }
+}
+
+const Adjacency& adjacencyOf(const NamedGraph& graph) {
+    Adjacency& adjacency = graph.adjacency;
+    if (adjacency.made && adjacency.nodes == nodeCount(graph) &&
+        adjacency.given_edges == graph.given_edges.size()) {
+        return adjacency;
+    }
+    adjacency.repeated_edges = 0;
+    adjacency.first_repeat_line = 0;
+    placeSuccessors(graph, adjacency);
+    dropRepeats(graph, adjacency);
+    adjacency.nodes = nodeCount(graph);
+    adjacency.given_edges = graph.given_edges.size();
+    adjacency.made = true;
+    return adjacency;
+}
+
+}  // namespace
 
 std::uint64_t addNode(NamedGraph& graph, std::string_view name) {
-    const auto [place, added] = graph.ids.try_emplace(std::string(name), graph.names.size() + 1);
-    if (added) {
-        graph.names.emplace_back(name);
-        graph.successors.emplace_back();
+    if (2 * (graph.name_ends.size() + 1) > graph.slot_ids.size()) {
+        growTable(graph);
     }
-    return place->second;
+    const std::uint64_t hash = hashName(name);
+    const std::size_t slot = slotOf(graph, name, hash);
+    if (graph.slot_ids[slot] != 0) {
+        return graph.slot_ids[slot];
+    }
+    if (graph.name_ends.size() >= kMaxNodes) {
+        throw std::length_error("a graph of more than 4294967295 nodes");
+    }
+    graph.name_bytes.insert(graph.name_bytes.end(), name.begin(), name.end());
+    graph.name_ends.push_back(graph.name_bytes.size());
+    const auto id = static_cast<std::uint32_t>(graph.name_ends.size());
+    graph.slot_hashes[slot] = hash;
+    graph.slot_ids[slot] = id;
+    return id;
+}
+
+std::uint64_t findNode(const NamedGraph& graph, std::string_view name) {
+    if (graph.slot_ids.empty()) {
+        return 0;
+    }
+    return graph.slot_ids[slotOf(graph, name, hashName(name))];
 }
 
 void addEdge(NamedGraph& graph, std::string_view from_name, std::string_view to_name,
              std::size_t line) {
     const std::uint64_t from = addNode(graph, from_name);
-    const std::uint64_t to = addNode(graph, to_name);
+    addEdgeBetween(graph, from, addNode(graph, to_name), line);
+}
+
+void addEdgeBetween(NamedGraph& graph, std::uint64_t from, std::uint64_t to, std::size_t line) {
+    LOOPFINDER_ASSERT(from >= 1 && from <= nodeCount(graph) && to >= 1 && to <= nodeCount(graph));
     if (from == to && graph.self_loops++ == 0) {
         graph.first_self_loop_line = line;
     }
-    if (!graph.edge_set.emplace(from, to).second) {
-        if (graph.duplicate_edges++ == 0) {
-            graph.first_duplicate_line = line;
-        }
-        return;
-    }
-    graph.successors[from - 1].push_back(to);
-    ++graph.edges;
+    EdgeIds edge;
+    edge.from = static_cast<std::uint32_t>(from);
+    edge.to = static_cast<std::uint32_t>(to);
+    graph.given_edges.push_back(edge);
+    graph.given_lines.push_back(line);
+}
+
+void reserveEdges(NamedGraph& graph, std::size_t count) {
+    graph.given_edges.reserve(graph.given_edges.size() + count);
+    graph.given_lines.reserve(graph.given_lines.size() + count);
 }
 
 std::size_t nodeCount(const NamedGraph& graph) {
-    return graph.names.size();
+    return graph.name_ends.size();
 }
 
 std::string_view nameOf(const NamedGraph& graph, std::uint64_t id) {
-    return graph.names[id - 1];
+    LOOPFINDER_ASSERT(id >= 1 && id <= nodeCount(graph));
+    const std::size_t begin = id == 1 ? 0 : graph.name_ends[id - 2];
+    return {graph.name_bytes.data() + begin, graph.name_ends[id - 1] - begin};
 }
 
 std::span<const std::uint64_t> successorsOf(const NamedGraph& graph, std::uint64_t id) {
-    return graph.successors[id - 1];
+    LOOPFINDER_ASSERT(id >= 1 && id <= nodeCount(graph));
+    const Adjacency& adjacency = adjacencyOf(graph);
+    return std::span<const std::uint64_t>(adjacency.successors)
+        .subspan(adjacency.starts[id - 1], adjacency.starts[id] - adjacency.starts[id - 1]);
+}
+
+std::uint64_t firstUnwritableName(const NamedGraph& graph) {
+    for (std::uint64_t id = 1; id <= nodeCount(graph); ++id) {
+        const std::string_view name = nameOf(graph, id);
+        if (name.empty() || name.find_first_of("\n\r") != std::string_view::npos) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+EdgeTally edgeTally(const NamedGraph& graph) {
+    const Adjacency& adjacency = adjacencyOf(graph);
+    EdgeTally tally;
+    tally.edges = adjacency.successors.size();
+    tally.repeated_edges = adjacency.repeated_edges;
+    tally.first_repeat_line = adjacency.first_repeat_line;
+    tally.self_loops = graph.self_loops;
+    tally.first_self_loop_line = graph.first_self_loop_line;
+    return tally;
 }
 
 NamedGraph numberGraph(const std::vector<NamedEdge>& edges) {
@@ -51,50 +245,17 @@ NamedGraph numberGraph(const std::vector<NamedEdge>& edges) {
 }
 
 ChainIds chainIds(const NamedGraph& graph, const std::vector<NamedPlace>& chain) {
-    std::unordered_map<std::string_view, std::uint64_t> ids;
-    for (std::size_t k = 0; k < graph.names.size(); ++k) {
-        ids.emplace(graph.names[k], k + 1);
-    }
     ChainIds result;
     for (const NamedPlace& place : chain) {
-        const auto found = ids.find(place.name);
-        if (found == ids.end()) {
+        const std::uint64_t id = findNode(graph, place.name);
+        if (id == 0) {
             result.errors.push_back({place.line, place.column,
                                      writtenName(place.name) + " is no node of the edge list"});
         } else {
-            result.ids.push_back(found->second);
+            result.ids.push_back(id);
         }
     }
     return result;
-}
-
-std::string dataFileText(const NamedGraph& graph, const std::vector<std::uint64_t>& chain) {
-    std::string text;
-    const auto appendIds = [&](const std::vector<std::uint64_t>& ids) {
-        for (std::size_t k = 0; k < ids.size(); ++k) {
-            text += (k == 0 ? "" : ",") + std::to_string(ids[k]);
-        }
-        text += '\n';
-    };
-    for (std::size_t k = 0; k < graph.successors.size(); ++k) {
-        if (!graph.successors[k].empty()) {
-            text += std::to_string(k + 1) + ":";
-            appendIds(graph.successors[k]);
-        }
-    }
-    // One id alone would be no chain line: no comma.
-    if (chain.size() >= 2) {
-        appendIds(chain);
-    }
-    return text;
-}
-
-std::string namesFileText(const NamedGraph& graph) {
-    std::string text;
-    for (std::size_t k = 0; k < graph.names.size(); ++k) {
-        text += std::to_string(k + 1) + "\t" + graph.names[k] + "\n";
-    }
-    return text;
 }
 
 NamesFile readNamesFile(std::string_view text) {
@@ -102,6 +263,9 @@ NamesFile readNamesFile(std::string_view text) {
     forEachLine(
         text, file.errors,
         [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
+            if (number == 1 && readNamesHeader(line)) {
+                return std::nullopt;
+            }
             std::uint64_t id = 0;
             const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), id);
             const std::size_t at = static_cast<std::size_t>(end - line.data());

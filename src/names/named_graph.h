@@ -1,55 +1,107 @@
 #pragma once
 
-// Numbering named nodes for the program, and the two files that carry a named graph to it:
-// Data.txt (node lines and a chain line of numbers) and the names file (number, tab, name).
+// A graph whose nodes have names, numbered for the program: every reader of a format builds it
+// with addNode and addEdge, and everything after reads it through nodeCount, nameOf and
+// successorsOf. It is made for edge lists of a gigabyte: each name is kept once in one arena and
+// found through an open-addressing table, and each edge is a pair of 32-bit ids.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "common/uninitialized_allocator.h"
+#include "common/widenable_array.h"
 #include "names/edge_list.h"
 
 namespace loopfinder::names {
 
-// A graph of named nodes as its readers build it, with addNode and addEdge; the rest of the
-// program reads it through nodeCount, nameOf and successorsOf.
+// The most nodes a graph holds: its ids are kept in 32 bits, and 0 marks a free slot of the
+// table of names. A graph that large (some 8 GB of names and more) is refused before it fills
+// the memory.
+inline constexpr std::uint64_t kMaxNodes = 0xFFFFFFFFu;
+
+struct EdgeIds {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+};
+
+// What the readers read of the edges: each node's successors one node after the other, repeats
+// left out. Made from the edges given when it is first asked for, and again when more have come.
+struct Adjacency {
+    bool made = false;
+    std::size_t nodes = 0;        // nodeCount when it was made
+    std::size_t given_edges = 0;  // how many given edges it was made from
+    // Node id u's successors are successors[starts[u - 1]] up to successors[starts[u]].
+    std::vector<std::uint64_t> starts;
+    std::vector<std::uint64_t> successors;
+    std::size_t repeated_edges = 0;
+    std::size_t first_repeat_line = 0;
+};
+
 struct NamedGraph {
-    std::vector<std::string> names;                      // node id - 1 → its name
-    std::vector<std::vector<std::uint64_t>> successors;  // node id - 1 → ids, first edge first
-    std::size_t edges = 0;                               // distinct edges
-    std::size_t duplicate_edges = 0;                     // written once
-    std::size_t first_duplicate_line = 0;
+    // Every name once, one after the other; the name of node id k ends at name_ends[k - 1] and
+    // starts where the one before it ends.
+    std::vector<char, UninitializedAllocator<char>> name_bytes;
+    std::vector<std::uint64_t> name_ends;
+    // The table of names: a power of two of slots, at most half of them taken, each the hash of
+    // a name and its node's id (0 in a free slot).
+    std::vector<std::uint64_t> slot_hashes;
+    std::vector<std::uint32_t> slot_ids;
+    // The edges in the order they were given, repeats included, and the line of each.
+    std::vector<EdgeIds> given_edges;
+    WidenableArray<std::uint32_t> given_lines;
     std::size_t self_loops = 0;
     std::size_t first_self_loop_line = 0;
-    std::unordered_map<std::string, std::uint64_t> ids;          // name → node id
-    std::set<std::pair<std::uint64_t, std::uint64_t>> edge_set;  // the edges so far, once
+    // Made on first reading; a cache, so reading a graph keeps it const.
+    mutable Adjacency adjacency;
 };
 
 // The id of the node named `name`, numbered from 1 in order of first appearance; a new name is
-// a new node, with no edges.
+// a new node, with no edges. Throws std::length_error beyond kMaxNodes nodes.
 std::uint64_t addNode(NamedGraph& graph, std::string_view name);
+
+// The id of the node named `name`, or 0 when the graph has no such node.
+std::uint64_t findNode(const NamedGraph& graph, std::string_view name);
 
 // The edge from `from` to `to`, numbering new names as addNode does. An edge given again is
 // counted and kept once; a self loop is kept and counted. `line` (from 1; 0 where the format
 // has none) is where a note on the first repeat or self loop points.
 void addEdge(NamedGraph& graph, std::string_view from, std::string_view to, std::size_t line);
 
+// The same between two ids that addNode gave, for a reader that knows them already.
+void addEdgeBetween(NamedGraph& graph, std::uint64_t from, std::uint64_t to, std::size_t line);
+
+// Room for `count` more edges, for a reader that knows how many may come.
+void reserveEdges(NamedGraph& graph, std::size_t count);
+
 std::size_t nodeCount(const NamedGraph& graph);
 
 // The name of node `id` (from 1).
 std::string_view nameOf(const NamedGraph& graph, std::uint64_t id);
 
-// The ids that node `id` leads to, in the order their edges were first given.
+// The ids that node `id` leads to, in the order their edges were first given, each once. The
+// first call after new edges sorts them all: read the graph once it is built.
 std::span<const std::uint64_t> successorsOf(const NamedGraph& graph, std::uint64_t id);
 
-// Numbers the names from 1 in order of first appearance; an edge given twice is kept once.
+// The first node whose name names.txt cannot hold, one name a line: an empty name, or one with a
+// line feed or a carriage return (which formats with quoted strings can give); 0 for none.
+std::uint64_t firstUnwritableName(const NamedGraph& graph);
+
+// What the notes on standard error say about the edges given.
+struct EdgeTally {
+    std::size_t edges = 0;  // distinct edges
+    std::size_t repeated_edges = 0;
+    std::size_t first_repeat_line = 0;
+    std::size_t self_loops = 0;
+    std::size_t first_self_loop_line = 0;
+};
+EdgeTally edgeTally(const NamedGraph& graph);
+
+// A small edge list's edges into a graph, for tests and fixtures.
 NamedGraph numberGraph(const std::vector<NamedEdge>& edges);
 
 // The ids of `chain`'s names; an error for each name that is no node of `graph`.
@@ -59,17 +111,11 @@ struct ChainIds {
 };
 ChainIds chainIds(const NamedGraph& graph, const std::vector<NamedPlace>& chain);
 
-// A node line for each node that leads somewhere (a node line needs a neighbour), in id
-// order, then the chain line when the chain has two ids or more.
-std::string dataFileText(const NamedGraph& graph, const std::vector<std::uint64_t>& chain);
-
-// One line per node: its id, a tab and its name.
-std::string namesFileText(const NamedGraph& graph);
-
 struct NamesFile {
     std::map<std::uint64_t, std::string> names;
     std::vector<SourceError> errors;
 };
+// names.txt's lines; its header line, when it has one, is passed over.
 NamesFile readNamesFile(std::string_view text);
 
 }  // namespace loopfinder::names
