@@ -130,8 +130,12 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text;
 }
 
+// How many edges a reader may hold back before it takes them in: the names of an edge stay good
+// while the next kEdgesHeld - 1 are read.
+constexpr std::size_t kEdgesHeld = 16;
+
 // Calls `take(edge, line number)` for each edge of `text` while there is no error, and gives
-// the errors. The names of an edge are good until the next call.
+// the errors.
 template <typename Take>
 std::vector<SourceError> readEdges(std::string_view text, Take take) {
     std::vector<SourceError> errors;
@@ -139,7 +143,8 @@ std::vector<SourceError> readEdges(std::string_view text, Take take) {
     // Most texts are valid UTF-8 as a whole, checked many bytes at a time; only a text that is
     // not is checked line by line, to say where.
     const bool valid_utf8 = isValidUtf8(text);
-    LineScratch scratch;
+    LineScratch scratch[kEdgesHeld];
+    std::size_t edges = 0;
     std::size_t number = 1;
     for (const char* at = text.data(); at < text.data() + text.size(); ++number) {
         const std::size_t left = static_cast<std::size_t>(text.data() + text.size() - at);
@@ -152,15 +157,71 @@ std::vector<SourceError> readEdges(std::string_view text, Take take) {
         }
         std::optional<LineEdge> edge;
         if (!error) {
-            edge = readEdgeLine(line, number, scratch, error);
+            edge = readEdgeLine(line, number, scratch[edges % kEdgesHeld], error);
         }
         if (error) {
             errors.push_back(std::move(*error));
         } else if (edge && errors.empty()) {
             take(*edge, number);
+            ++edges;
         }
     }
     return errors;
+}
+
+// Edges on their way into a graph. Each name's look-up is begun kEdgesHeld edges before it is
+// made, in two steps: its table slot is brought into the cache, then halfway the name that
+// slot holds. A gigabyte's table of names is far bigger than the cache; without the hints the
+// reader would wait on memory at every name.
+struct HeldEdge {
+    LineEdge edge;
+    std::size_t line = 0;
+    std::uint64_t from_hash = 0;
+    std::uint64_t to_hash = 0;
+    bool same_from = false;  // the same first name as the edge before
+};
+
+struct EdgesOnTheirWay {
+    NamedGraph* graph = nullptr;
+    HeldEdge held[kEdgesHeld];
+    std::size_t taken = 0;
+    std::size_t added = 0;
+    std::uint64_t from_id = 0;  // of the last edge added
+};
+
+void addHeld(EdgesOnTheirWay& way) {
+    const HeldEdge& next = way.held[way.added++ % kEdgesHeld];
+    // Lists give a node's edges one after the other: the first name is looked up once a node.
+    if (!next.same_from || way.from_id == 0) {
+        way.from_id = addNode(*way.graph, next.edge.from, next.from_hash);
+    }
+    addEdgeBetween(*way.graph, way.from_id, addNode(*way.graph, next.edge.to, next.to_hash),
+                   next.line);
+}
+
+void holdEdge(EdgesOnTheirWay& way, const LineEdge& edge, std::size_t line) {
+    if (way.taken - way.added == kEdgesHeld - 1) {
+        addHeld(way);
+    }
+    HeldEdge& held = way.held[way.taken % kEdgesHeld];
+    held.same_from =
+        way.taken > 0 && way.held[(way.taken - 1) % kEdgesHeld].edge.from == edge.from;
+    held.edge = edge;
+    held.line = line;
+    if (!held.same_from) {
+        held.from_hash = nameHash(edge.from);
+        prefetchSlot(*way.graph, held.from_hash);
+    }
+    held.to_hash = nameHash(edge.to);
+    prefetchSlot(*way.graph, held.to_hash);
+    ++way.taken;
+    if (way.taken - way.added > kEdgesHeld / 2) {
+        const HeldEdge& halfway = way.held[(way.taken - kEdgesHeld / 2 - 1) % kEdgesHeld];
+        if (!halfway.same_from) {
+            prefetchEntry(*way.graph, halfway.from_hash);
+        }
+        prefetchEntry(*way.graph, halfway.to_hash);
+    }
 }
 
 // How many line feeds `text` holds.
@@ -191,14 +252,16 @@ EdgeList readEdgeList(std::string_view text) {
 
 std::vector<SourceError> readEdgeListGraph(std::string_view text, NamedGraph& graph) {
     reserveEdges(graph, countLineFeeds(text) + 1);
-    // Lists give a node's edges one after the other: the first name is looked up once a node.
-    std::uint64_t from_id = 0;
-    return readEdges(text, [&](const LineEdge& edge, std::size_t number) {
-        if (from_id == 0 || nameOf(graph, from_id) != edge.from) {
-            from_id = addNode(graph, edge.from);
-        }
-        addEdgeBetween(graph, from_id, addNode(graph, edge.to), number);
-    });
+    EdgesOnTheirWay way;
+    way.graph = &graph;
+    std::vector<SourceError> errors =
+        readEdges(text, [&way](const LineEdge& edge, std::size_t line) {
+            holdEdge(way, edge, line);
+        });
+    while (way.added < way.taken) {
+        addHeld(way);
+    }
+    return errors;
 }
 
 ChainNames readChainNames(std::string_view text) {

@@ -1,20 +1,54 @@
 #include "names/named_graph.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
 #include "common/invariant.h"
 #include "common/open_address_table.h"
+#include "graph_input/posix_file.h"
 #include "names/file_pair_marks.h"
 
 namespace loopfinder::names {
 namespace {
 
 constexpr std::size_t kFirstSlots = 1024;
+// An entry's size and id, before its name.
+constexpr std::size_t kEntryHead = 2 * sizeof(std::uint32_t);
 
-std::uint64_t hashName(std::string_view name) {
-    return std::hash<std::string_view>{}(name);
+// The first block of the arena; they double up to kLargestBlock.
+constexpr std::size_t kFirstBlock = 64 * 1024;
+constexpr std::size_t kLargestBlock = 64 * 1024 * 1024;
+
+std::uint32_t entryField(const char* entry, std::size_t field) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, entry + field * sizeof value, sizeof value);
+    return value;
+}
+
+std::uint32_t entryId(const char* entry) {
+    return entryField(entry, 1);
+}
+
+std::string_view entryName(const char* entry) {
+    return {entry + kEntryHead, entryField(entry, 0)};
+}
+
+// Room for `size` bytes in the arena, in its last block or a new one.
+char* arenaRoom(NameArena& arena, std::size_t size) {
+    if (arena.room - arena.used < size) {
+        const std::size_t next = arena.blocks.empty() ? kFirstBlock : 2 * arena.room;
+        arena.room = std::max(std::min(next, kLargestBlock), size);
+        arena.blocks.push_back(std::make_unique_for_overwrite<char[]>(arena.room));
+        adviseHugePages(arena.blocks.back().get(), arena.room);
+        arena.used = 0;
+    }
+    char* const room = arena.blocks.back().get() + arena.used;
+    arena.used += size;
+    return room;
 }
 
 // Where the probe for a name with `hash` starts: the high bits of the Fibonacci product, which
@@ -23,14 +57,15 @@ std::size_t firstSlot(std::size_t slots, std::uint64_t hash) {
     return static_cast<std::size_t>(fibonacciHash(hash) >> (64 - std::countr_zero(slots)));
 }
 
-// The slot of the node named `name`, or the free slot where it belongs. Two names may share a
-// hash: the probe then goes on past the one whose name differs.
+// The slot of the node named `name`, or the free slot where it belongs. The slots hold hash and
+// entry together (probeSlot's keys lie apart from what marks a slot free, a second place in
+// memory for every look-up); two names may share a hash, and then the probe goes on past the
+// one whose name differs.
 std::size_t slotOf(const NamedGraph& graph, std::string_view name, std::uint64_t hash) {
-    const std::size_t mask = graph.slot_ids.size() - 1;
-    const auto is_free = [&graph](std::size_t slot) { return graph.slot_ids[slot] == 0; };
+    const std::size_t mask = graph.slots.size() - 1;
     for (std::size_t slot = firstSlot(mask + 1, hash);; slot = (slot + 1) & mask) {
-        slot = probeSlot(graph.slot_hashes.data(), mask, slot, hash, is_free);
-        if (is_free(slot) || nameOf(graph, graph.slot_ids[slot]) == name) {
+        const NameSlot& at = graph.slots[slot];
+        if (at.entry == nullptr || (at.hash == hash && entryName(at.entry) == name)) {
             return slot;
         }
     }
@@ -38,24 +73,23 @@ std::size_t slotOf(const NamedGraph& graph, std::string_view name, std::uint64_t
 
 // Twice the slots (or the first ones), each name moved by the hash it keeps.
 void growTable(NamedGraph& graph) {
-    const std::size_t slots =
-        graph.slot_ids.empty() ? kFirstSlots : 2 * graph.slot_ids.size();
-    std::vector<std::uint64_t> hashes(slots);
-    std::vector<std::uint32_t> ids(slots, 0);
-    const std::size_t mask = slots - 1;
-    for (std::size_t old = 0; old < graph.slot_ids.size(); ++old) {
-        if (graph.slot_ids[old] == 0) {
+    const std::size_t count = graph.slots.empty() ? kFirstSlots : 2 * graph.slots.size();
+    std::vector<NameSlot, UninitializedAllocator<NameSlot>> slots;
+    slots.reserve(count);
+    adviseHugePages(reinterpret_cast<char*>(slots.data()), count * sizeof(NameSlot));
+    slots.resize(count);
+    const std::size_t mask = count - 1;
+    for (const NameSlot& old : graph.slots) {
+        if (old.entry == nullptr) {
             continue;
         }
-        std::size_t slot = firstSlot(slots, graph.slot_hashes[old]);
-        while (ids[slot] != 0) {
+        std::size_t slot = firstSlot(count, old.hash);
+        while (slots[slot].entry != nullptr) {
             slot = (slot + 1) & mask;
         }
-        hashes[slot] = graph.slot_hashes[old];
-        ids[slot] = graph.slot_ids[old];
+        slots[slot] = old;
     }
-    graph.slot_hashes = std::move(hashes);
-    graph.slot_ids = std::move(ids);
+    graph.slots = std::move(slots);
 }
 
 // Node u's successors as given, u's first edge first, at starts[u - 1] up to starts[u]: a
@@ -148,31 +182,59 @@ const Adjacency& adjacencyOf(const NamedGraph& graph) {
 
 }  // namespace
 
+std::uint64_t nameHash(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
+
 std::uint64_t addNode(NamedGraph& graph, std::string_view name) {
-    if (2 * (graph.name_ends.size() + 1) > graph.slot_ids.size()) {
+    return addNode(graph, name, nameHash(name));
+}
+
+std::uint64_t addNode(NamedGraph& graph, std::string_view name, std::uint64_t hash) {
+    if (2 * (nodeCount(graph) + 1) > graph.slots.size()) {
         growTable(graph);
     }
-    const std::uint64_t hash = hashName(name);
-    const std::size_t slot = slotOf(graph, name, hash);
-    if (graph.slot_ids[slot] != 0) {
-        return graph.slot_ids[slot];
+    NameSlot& slot = graph.slots[slotOf(graph, name, hash)];
+    if (slot.entry != nullptr) {
+        return entryId(slot.entry);
     }
-    if (graph.name_ends.size() >= kMaxNodes) {
-        throw std::length_error("a graph of more than 4294967295 nodes");
+    if (nodeCount(graph) >= kMaxNodes || name.size() > 0xFFFFFFFFu) {
+        throw std::length_error(nodeCount(graph) >= kMaxNodes
+                                    ? "a graph of more than 4294967295 nodes"
+                                    : "a name of more than 4294967295 bytes");
     }
-    graph.name_bytes.insert(graph.name_bytes.end(), name.begin(), name.end());
-    graph.name_ends.push_back(graph.name_bytes.size());
-    const auto id = static_cast<std::uint32_t>(graph.name_ends.size());
-    graph.slot_hashes[slot] = hash;
-    graph.slot_ids[slot] = id;
+    const auto id = static_cast<std::uint32_t>(nodeCount(graph) + 1);
+    const std::uint32_t head[2] = {static_cast<std::uint32_t>(name.size()), id};
+    char* const entry = arenaRoom(graph.names, kEntryHead + name.size());
+    std::memcpy(entry, head, kEntryHead);
+    std::memcpy(entry + kEntryHead, name.data(), name.size());
+    graph.name_entries.push_back(entry);
+    slot.hash = hash;
+    slot.entry = entry;
     return id;
 }
 
+void prefetchSlot(const NamedGraph& graph, std::uint64_t hash) {
+    if (!graph.slots.empty()) {
+        __builtin_prefetch(&graph.slots[firstSlot(graph.slots.size(), hash)]);
+    }
+}
+
+void prefetchEntry(const NamedGraph& graph, std::uint64_t hash) {
+    if (!graph.slots.empty()) {
+        const NameSlot& slot = graph.slots[firstSlot(graph.slots.size(), hash)];
+        if (slot.entry != nullptr && slot.hash == hash) {
+            __builtin_prefetch(slot.entry);
+        }
+    }
+}
+
 std::uint64_t findNode(const NamedGraph& graph, std::string_view name) {
-    if (graph.slot_ids.empty()) {
+    if (graph.slots.empty()) {
         return 0;
     }
-    return graph.slot_ids[slotOf(graph, name, hashName(name))];
+    const NameSlot& slot = graph.slots[slotOf(graph, name, nameHash(name))];
+    return slot.entry == nullptr ? 0 : entryId(slot.entry);
 }
 
 void addEdge(NamedGraph& graph, std::string_view from_name, std::string_view to_name,
@@ -199,13 +261,12 @@ void reserveEdges(NamedGraph& graph, std::size_t count) {
 }
 
 std::size_t nodeCount(const NamedGraph& graph) {
-    return graph.name_ends.size();
+    return graph.name_entries.size();
 }
 
 std::string_view nameOf(const NamedGraph& graph, std::uint64_t id) {
     LOOPFINDER_ASSERT(id >= 1 && id <= nodeCount(graph));
-    const std::size_t begin = id == 1 ? 0 : graph.name_ends[id - 2];
-    return {graph.name_bytes.data() + begin, graph.name_ends[id - 1] - begin};
+    return entryName(graph.name_entries[id - 1]);
 }
 
 std::span<const std::uint64_t> successorsOf(const NamedGraph& graph, std::uint64_t id) {

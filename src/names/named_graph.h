@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +20,8 @@
 
 namespace loopfinder::names {
 
-// The most nodes a graph holds: its ids are kept in 32 bits, and 0 marks a free slot of the
-// table of names. A graph that large (some 8 GB of names and more) is refused before it fills
-// the memory.
+// The most nodes a graph holds: its ids are kept in 32 bits. A graph that large (some 8 GB of
+// names and more) is refused before it fills the memory.
 inline constexpr std::uint64_t kMaxNodes = 0xFFFFFFFFu;
 
 struct EdgeIds {
@@ -42,15 +42,31 @@ struct Adjacency {
     std::size_t first_repeat_line = 0;
 };
 
+// A slot of the table of names: the name's hash, and its entry in the arena (none in a free
+// slot). A look-up meets the slot and then the entry, which holds the name and its id side by
+// side: two places in memory, not four.
+struct NameSlot {
+    std::uint64_t hash = 0;
+    const char* entry = nullptr;
+};
+
+// Where the names are kept: blocks that never move, so that an entry stays where it is (and a
+// view of a name stays good) while the graph grows. Each is advised to use huge pages: look-ups
+// land anywhere in them.
+struct NameArena {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::size_t used = 0;  // bytes of the last block
+    std::size_t room = 0;  // its size
+};
+
 struct NamedGraph {
-    // Every name once, one after the other; the name of node id k ends at name_ends[k - 1] and
-    // starts where the one before it ends.
-    std::vector<char, UninitializedAllocator<char>> name_bytes;
-    std::vector<std::uint64_t> name_ends;
-    // The table of names: a power of two of slots, at most half of them taken, each the hash of
-    // a name and its node's id (0 in a free slot).
-    std::vector<std::uint64_t> slot_hashes;
-    std::vector<std::uint32_t> slot_ids;
+    // Every name once, as an entry: its size in bytes and its id, four bytes each, then the
+    // name.
+    NameArena names;
+    std::vector<const char*> name_entries;  // node id - 1 → its entry
+    // A power of two of slots, at most half of them taken, in memory advised to use huge pages:
+    // a look-up goes anywhere in it.
+    std::vector<NameSlot, UninitializedAllocator<NameSlot>> slots;
     // The edges in the order they were given, repeats included, and the line of each.
     std::vector<EdgeIds> given_edges;
     WidenableArray<std::uint32_t> given_lines;
@@ -63,6 +79,18 @@ struct NamedGraph {
 // The id of the node named `name`, numbered from 1 in order of first appearance; a new name is
 // a new node, with no edges. Throws std::length_error beyond kMaxNodes nodes.
 std::uint64_t addNode(NamedGraph& graph, std::string_view name);
+
+// The hash by which the table finds a name.
+std::uint64_t nameHash(std::string_view name);
+
+// addNode for a name whose hash is known: a reader that looks names up ahead hashes them once.
+std::uint64_t addNode(NamedGraph& graph, std::string_view name, std::uint64_t hash);
+
+// Hints for a reader that sees names coming: the slot where the look-up of `hash` starts, and
+// then, once that slot has come into the cache, the entry it holds, are brought into the cache
+// before addNode needs them. A hash that is not there yet costs nothing more.
+void prefetchSlot(const NamedGraph& graph, std::uint64_t hash);
+void prefetchEntry(const NamedGraph& graph, std::uint64_t hash);
 
 // The id of the node named `name`, or 0 when the graph has no such node.
 std::uint64_t findNode(const NamedGraph& graph, std::string_view name);
