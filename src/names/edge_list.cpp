@@ -30,7 +30,7 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 // For a line like `New York -> Boston`, which reads as three names: the edge it most likely
-// means, its names quoted, when the line holds one "->" or one comma (not both) with a name on
+// means, its names quoted, when the line holds "->" or a comma (not both) with one name on
 // either side and blanks inside one of them. Nothing for a line with quotes: they say where
 // names end.
 std::string quotingHint(std::string_view line) {
@@ -55,7 +55,11 @@ std::string quotingHint(std::string_view line) {
     const auto has_blank = [](std::string_view name) {
         return name.find_first_of(" \t") != std::string_view::npos;
     };
-    if (from.empty() || to.empty() || to.find(separator) != std::string_view::npos ||
+    const auto reads_as_one_name = [](std::string_view name) {
+        return !name.empty() && name.find_first_of(",;") == std::string_view::npos &&
+               name.find("->") == std::string_view::npos;
+    };
+    if (!reads_as_one_name(from) || !reads_as_one_name(to) ||
         (!has_blank(from) && !has_blank(to))) {
         return {};
     }
