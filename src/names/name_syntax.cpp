@@ -1,5 +1,11 @@
 #include "names/name_syntax.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <array>
+#include <bit>
 #include <cstdio>
 
 #include "graph_input/data_error_text.h"
@@ -8,13 +14,54 @@
 namespace loopfinder::names {
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+// Which bytes are one of `kStops`.
+template <char... kStops>
+constexpr std::array<bool, 256> kIsStop = [] {
+    std::array<bool, 256> table{};
+    ((table[static_cast<unsigned char>(kStops)] = true), ...);
+    return table;
+}();
+
+#if defined(__SSE2__)
+// Bit k set when byte k of the sixteen at `at` is one of `kStops`.
+template <char... kStops>
+unsigned stopsAmong16(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i stops = _mm_setzero_si128();
+    ((stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
+// The offset of the first byte at or after `at` that is one of `kStops`, or the line's size.
+// Names are most of an edge list's bytes: with SSE2, sixteen bytes are looked at at once, the
+// last few of a line among the line's last sixteen.
+template <char... kStops>
+std::size_t firstOf(std::string_view line, std::size_t at) {
+#if defined(__SSE2__)
+    if (line.size() >= 16) {
+        for (; at + 16 <= line.size(); at += 16) {
+            const unsigned stops = stopsAmong16<kStops...>(line.data() + at);
+            if (stops != 0) {
+                return at + static_cast<std::size_t>(std::countr_zero(stops));
+            }
+        }
+        const std::size_t last16 = line.size() - 16;
+        const unsigned stops = at < line.size()
+                                   ? stopsAmong16<kStops...>(line.data() + last16) >> (at - last16)
+                                   : 0;
+        return stops != 0 ? at + static_cast<std::size_t>(std::countr_zero(stops)) : line.size();
+    }
+#endif
+    while (at < line.size() && !kIsStop<kStops...>[static_cast<unsigned char>(line[at])]) {
+        ++at;
+    }
+    return at;
 }
 
-// Characters that end a bare name; "->" ends one as well.
-bool endsBareName(char c) {
-    return isBlank(c) || c == ',' || c == ';' || c == '#' || c == '"';
+// Where a bare name may end: a blank, ',', ';', '#', '"', or a '-' that may start "->".
+std::size_t mayEndBareName(std::string_view line, std::size_t at) {
+    return firstOf<' ', '\t', '\r', ',', ';', '#', '"', '-'>(line, at);
 }
 
 }  // namespace
@@ -58,30 +105,12 @@ void forEachLine(
     }
 }
 
-std::size_t skipBlanks(std::string_view line, std::size_t at) {
-    while (at < line.size() && isBlank(line[at])) {
-        ++at;
-    }
-    return at;
-}
-
-bool atLineEnd(std::string_view line, std::size_t at) {
-    return at >= line.size() || line[at] == '#';
-}
-
-bool atArrow(std::string_view line, std::size_t at) {
-    return line.substr(at, 2) == "->";
-}
-
 NameView scanName(std::string_view line, std::size_t at, std::string& scratch) {
     NameView view;
     view.end = at;
     if (at < line.size() && line[at] == '"') {
         const std::size_t start = at + 1;
-        std::size_t k = start;
-        while (k < line.size() && line[k] != '"' && line[k] != '\\') {
-            ++k;
-        }
+        std::size_t k = firstOf<'"', '\\'>(line, start);
         std::string_view name = line.substr(start, k - start);
         if (k < line.size() && line[k] == '\\') {
             // Escapes: the name is the text with each \" and \\ made one character.
@@ -105,10 +134,9 @@ NameView scanName(std::string_view line, std::size_t at, std::string& scratch) {
         }
         return view;
     }
-    std::size_t k = at;
-    while (k < line.size() && !endsBareName(line[k]) &&
-           !(line[k] == '-' && k + 1 < line.size() && line[k + 1] == '>')) {
-        ++k;
+    std::size_t k = mayEndBareName(line, at);
+    while (k < line.size() && line[k] == '-' && !atArrow(line, k)) {
+        k = mayEndBareName(line, k + 1);
     }
     if (k == at) {
         view.error = "expected a name";

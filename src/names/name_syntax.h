@@ -37,13 +37,22 @@ void forEachLine(
 
 // The offset of the first character at or after `at` that is not a space, a tab or a carriage
 // return (the end of a Windows line).
-std::size_t skipBlanks(std::string_view line, std::size_t at);
+inline std::size_t skipBlanks(std::string_view line, std::size_t at) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) {
+        ++at;
+    }
+    return at;
+}
 
 // Whether the line has ended at `at`: its end, or a comment.
-bool atLineEnd(std::string_view line, std::size_t at);
+inline bool atLineEnd(std::string_view line, std::size_t at) {
+    return at >= line.size() || line[at] == '#';
+}
 
 // Whether "->" starts at `at`.
-bool atArrow(std::string_view line, std::size_t at);
+inline bool atArrow(std::string_view line, std::size_t at) {
+    return at + 1 < line.size() && line[at] == '-' && line[at + 1] == '>';
+}
 
 // A name as scanName finds it, without a copy where it can be.
 struct NameView {
