@@ -154,10 +154,9 @@ std::optional<Input> readInput(const std::string& path) {
     return input;
 }
 
-std::optional<FileIdentity> fileIdentity(const std::string& path, int& error) {
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        error = errno;
         return std::nullopt;
     }
     FileIdentity identity;

@@ -64,7 +64,7 @@ inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
 struct Input {
     std::string display_name;  // how messages name it
     std::unique_ptr<char[]> bytes;
-    std::string_view text;  // all of bytes that the file held
+    std::string_view text;                 // the bytes the file held
     std::optional<FileIdentity> identity;  // for a plain file
 };
 
@@ -72,8 +72,8 @@ struct Input {
 // a message on standard error when it fails.
 std::optional<Input> readInput(const std::string& path);
 
-// The identity of the file at `path`, if there is one; its errno in `error` otherwise.
-std::optional<FileIdentity> fileIdentity(const std::string& path, int& error);
+// The identity of the file at `path`, if there is one.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // "loopfinder-names: WHAT: the system's reason (os error N)" on standard error, as the program
 // words a failed system call.

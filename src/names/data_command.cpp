@@ -1,5 +1,7 @@
 // loopfinder-names data: a graph of named nodes into Data.txt and names.txt.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <iostream>
 #include <optional>
@@ -28,34 +30,33 @@ struct DataRequest {
     bool force = false;
 };
 
-// Whether the Data.txt at `path` may be replaced: there is none, it is empty, or it begins with
-// the title that loopfinder-names writes. Otherwise it was written by hand or by another tool,
-// and says so on standard error.
+// Whether the Data.txt at `path` may be replaced: there is none, it is empty, it begins with
+// the title that loopfinder-names writes, or it is no plain file (a link to a device, written
+// in place, holds nothing to lose). Otherwise it was written by hand or by another tool, and
+// says so on standard error.
 bool mayReplaceData(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        return true;
+    }
     std::size_t size = 0;
     int error = 0;
     const std::optional<FileDescriptor> file = openForReading(path, size, error);
-    if (!file) {
-        if (error == ENOENT) {
-            return true;
-        }
-        reportOsError(path, error);
-        return false;
-    }
     char start[kDataTitle.size() + 1];
     std::size_t got = 0;
-    while (got < sizeof start) {
+    while (file && got < sizeof start) {
         const ssize_t read = readRetrying(file->get(), start + got, sizeof start - got);
-        if (read < 0) {
-            reportOsError(path, errno);
-            return false;
-        }
-        if (read == 0) {
+        if (read <= 0) {
+            error = read < 0 ? errno : 0;
             break;
         }
         got += static_cast<std::size_t>(read);
     }
-    if (got == 0 || hasDataTitle(std::string_view(start, got))) {
+    if (error != 0) {
+        reportOsError(path, error);
+        return false;
+    }
+    if (hasDataTitle(std::string_view(start, got))) {
         return true;
     }
     std::cerr << "loopfinder-names: " << path
@@ -72,8 +73,7 @@ bool isAnOutput(const Input& input, std::string_view what,
         return false;
     }
     for (const std::string& path : output_paths) {
-        int error = 0;
-        if (fileIdentity(path, error) == input.identity) {
+        if (fileIdentity(path) == input.identity) {
             std::cerr << "loopfinder-names: " << path << " is the " << what
                       << " being read; --force replaces it\n";
             return true;
@@ -90,8 +90,8 @@ bool namesFitNamesFile(const NamedGraph& graph, std::string_view display_name) {
     }
     const std::string_view name = nameOf(graph, id);
     std::cerr << "loopfinder-names: " << display_name << ": "
-              << (name.empty() ? "a name is empty" : "the name " + quoteText(name) +
-                                                         " holds a line break")
+              << (name.empty() ? "a name is empty"
+                               : "the name " + quoteText(name) + " holds a line break")
               << ", which names.txt cannot keep: it holds one name a line\n";
     return false;
 }
@@ -99,13 +99,13 @@ bool namesFitNamesFile(const NamedGraph& graph, std::string_view display_name) {
 void printNotes(const NamedGraph& graph, std::string_view display_name, std::size_t chain_size) {
     const EdgeTally tally = edgeTally(graph);
     if (tally.repeated_edges > 0) {
-        std::cerr << display_name << ":" << tally.first_repeat_line << ": note: "
-                  << tally.repeated_edges
+        std::cerr << display_name << ":" << tally.first_repeat_line
+                  << ": note: " << tally.repeated_edges
                   << " repeated edge(s) written once; the first repeat is here\n";
     }
     if (tally.self_loops > 0) {
-        std::cerr << display_name << ":" << tally.first_self_loop_line << ": note: "
-                  << tally.self_loops
+        std::cerr << display_name << ":" << tally.first_self_loop_line
+                  << ": note: " << tally.self_loops
                   << " self loop(s) kept, which no loop of three or more nodes can hold; the "
                      "first is here\n";
     }
@@ -175,8 +175,7 @@ int writeData(const DataRequest& request) {
     if (!namesFitNamesFile(graph, display_name)) {
         return kInputError;
     }
-    const std::optional<std::vector<std::uint64_t>> chain =
-        chainOf(graph, request, output_paths);
+    const std::optional<std::vector<std::uint64_t>> chain = chainOf(graph, request, output_paths);
     if (!chain || !writeFilePair(graph, *chain, data_path, names_path)) {
         return kInputError;
     }
@@ -187,8 +186,7 @@ int writeData(const DataRequest& request) {
     return 0;
 }
 
-constexpr CommandOption kDataOptions[] = {
-    {"chain", true}, {"folder", true}, {"force", false}};
+constexpr CommandOption kDataOptions[] = {{"chain", true}, {"folder", true}, {"force", false}};
 
 }  // namespace
 

@@ -103,9 +103,9 @@ std::optional<LineEdge> readEdgeLine(std::string_view line, std::size_t number,
         return std::nullopt;
     }
     if (atLineEnd(line, at) || line[at] == ';') {
-        error = errorAt(line, number, at,
-                        "expected a second name after " + writtenName(from.name) +
-                            ": an edge is two names");
+        error = errorAt(
+            line, number, at,
+            "expected a second name after " + writtenName(from.name) + ": an edge is two names");
         return std::nullopt;
     }
     const NameView to = scanName(line, at, scratch.to);
@@ -118,10 +118,10 @@ std::optional<LineEdge> readEdgeLine(std::string_view line, std::size_t number,
         at = skipBlanks(line, at + 1);
     }
     if (!atLineEnd(line, at)) {
-        error = errorAt(line, number, at,
-                        "expected the end of the line after the edge " + writtenName(from.name) +
-                            " -> " + writtenName(to.name) + ": one edge per line" +
-                            quotingHint(line));
+        error =
+            errorAt(line, number, at,
+                    "expected the end of the line after the edge " + writtenName(from.name) +
+                        " -> " + writtenName(to.name) + ": one edge per line" + quotingHint(line));
         return std::nullopt;
     }
     return LineEdge{from.name, to.name};
@@ -153,7 +153,8 @@ std::vector<SourceError> readEdges(std::string_view text, Take take) {
     for (const char* at = text.data(); at < text.data() + text.size(); ++number) {
         const std::size_t left = static_cast<std::size_t>(text.data() + text.size() - at);
         const char* feed = static_cast<const char*>(std::memchr(at, '\n', left));
-        const std::string_view line(at, feed != nullptr ? static_cast<std::size_t>(feed - at) : left);
+        const std::string_view line(at,
+                                    feed != nullptr ? static_cast<std::size_t>(feed - at) : left);
         at += line.size() + 1;
         std::optional<SourceError> error;
         if (!valid_utf8) {
@@ -208,8 +209,7 @@ void holdEdge(EdgesOnTheirWay& way, const LineEdge& edge, std::size_t line) {
         addHeld(way);
     }
     HeldEdge& held = way.held[way.taken % kEdgesHeld];
-    held.same_from =
-        way.taken > 0 && way.held[(way.taken - 1) % kEdgesHeld].edge.from == edge.from;
+    held.same_from = way.taken > 0 && way.held[(way.taken - 1) % kEdgesHeld].edge.from == edge.from;
     held.edge = edge;
     held.line = line;
     if (!held.same_from) {
@@ -258,10 +258,8 @@ std::vector<SourceError> readEdgeListGraph(std::string_view text, NamedGraph& gr
     reserveEdges(graph, countLineFeeds(text) + 1);
     EdgesOnTheirWay way;
     way.graph = &graph;
-    std::vector<SourceError> errors =
-        readEdges(text, [&way](const LineEdge& edge, std::size_t line) {
-            holdEdge(way, edge, line);
-        });
+    std::vector<SourceError> errors = readEdges(
+        text, [&way](const LineEdge& edge, std::size_t line) { holdEdge(way, edge, line); });
     while (way.added < way.taken) {
         addHeld(way);
     }

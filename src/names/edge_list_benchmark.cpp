@@ -20,8 +20,8 @@ constexpr std::uint64_t kNodes = 200'000;
 constexpr std::uint64_t kEdgesEach = 10;
 
 std::string nodeName(std::uint64_t node) {
-    static const char* const kSyllables[] = {"ka",  "ro",  "mi",  "tu",  "sel", "var",
-                                             "din", "po",  "lex", "qua", "bri", "zen"};
+    static const char* const kSyllables[] = {"ka",  "ro", "mi",  "tu",  "sel", "var",
+                                             "din", "po", "lex", "qua", "bri", "zen"};
     const std::string a = kSyllables[node % 12];
     const std::string b = kSyllables[node / 12 % 12];
     const std::string number = std::to_string(node);

@@ -59,8 +59,10 @@ TEST(EdgeList, ReadsRealShapedListsIntoDataAndNames) {
          "libc6 libgcc-s1\nlibgcc-s1 gcc-12-base\nlibgcc-s1   libc6\nlibc6 libgcc-s1\n"
          "gcc-12-base gcc-12-base\n",
          "1:2\n2:3,1\n3:3\n1,2,3\n", "1\tlibc6\n2\tlibgcc-s1\n3\tgcc-12-base\n"},
-        {"a byte-order mark", "\xEF\xBB\xBF" "a -> b\nb -> c\nc -> a\n", "1:2\n2:3\n3:1\n1,2,3\n",
-         "1\ta\n2\tb\n3\tc\n"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "a -> b\nb -> c\nc -> a\n",
+         "1:2\n2:3\n3:1\n1,2,3\n", "1\ta\n2\tb\n3\tc\n"},
     };
     for (const Case& c : cases) {
         NamedGraph graph;
@@ -142,7 +144,9 @@ TEST(EdgeList, TheGraphReaderKeepsEveryNameItHoldsBack) {
 }
 
 TEST(EdgeList, ChainFilesTakeAnyNumberOfNamesALine) {
-    const ChainNames chain = readChainNames("\xEF\xBB\xBF" "a -> \"b c\" -> d\n# more\nd, e\nf g\n");
+    const ChainNames chain = readChainNames(
+        "\xEF\xBB\xBF"
+        "a -> \"b c\" -> d\n# more\nd, e\nf g\n");
     EXPECT_TRUE(chain.errors.empty());
     std::vector<std::string> names;
     for (const NamedPlace& place : chain.names) {

@@ -61,8 +61,8 @@ bool writeFilePair(const NamedGraph& graph, std::span<const std::uint64_t> chain
     DataDigest digest;
     const bool written = open(data) && open(names) &&
                          writeDataText(graph, chain, writerTo(data, &digest)) && sync(data) &&
-                         writeNamesText(graph, digest, writerTo(names, nullptr)) &&
-                         sync(names) && commit(data) && commit(names);
+                         writeNamesText(graph, digest, writerTo(names, nullptr)) && sync(names) &&
+                         commit(data) && commit(names);
     if (written) {
         return true;
     }

@@ -96,8 +96,7 @@ bool writeDataText(const NamedGraph& graph, std::span<const std::uint64_t> chain
     return finish(piece);
 }
 
-bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest,
-                    const TakePiece& take) {
+bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest, const TakePiece& take) {
     Piece piece;
     startPieces(piece, take);
     appendText(piece, namesHeader(data_digest));

@@ -47,9 +47,8 @@ std::size_t firstOf(std::string_view line, std::size_t at) {
             }
         }
         const std::size_t last16 = line.size() - 16;
-        const unsigned stops = at < line.size()
-                                   ? stopsAmong16<kStops...>(line.data() + last16) >> (at - last16)
-                                   : 0;
+        const unsigned stops =
+            at < line.size() ? stopsAmong16<kStops...>(line.data() + last16) >> (at - last16) : 0;
         return stops != 0 ? at + static_cast<std::size_t>(std::countr_zero(stops)) : line.size();
     }
 #endif

@@ -56,9 +56,9 @@ inline bool atArrow(std::string_view line, std::size_t at) {
 
 // A name as scanName finds it, without a copy where it can be.
 struct NameView {
-    std::string_view name;    // empty on an error
-    std::size_t end = 0;      // the offset after the name
-    std::string_view error;   // the error's message, its place being the name's start
+    std::string_view name;   // empty on an error
+    std::size_t end = 0;     // the offset after the name
+    std::string_view error;  // the error's message, its place being the name's start
 };
 
 // Reads the name that starts at `at`: "quoted like this" (\" and \\ stand for " and \) or bare,

@@ -74,7 +74,7 @@ std::size_t slotOf(const NamedGraph& graph, std::string_view name, std::uint64_t
 // Twice the slots (or the first ones), each name moved by the hash it keeps.
 void growTable(NamedGraph& graph) {
     const std::size_t count = graph.slots.empty() ? kFirstSlots : 2 * graph.slots.size();
-    std::vector<NameSlot, UninitializedAllocator<NameSlot>> slots;
+    std::vector<NameSlot> slots;
     slots.reserve(count);
     adviseHugePages(reinterpret_cast<char*>(slots.data()), count * sizeof(NameSlot));
     slots.resize(count);

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/uninitialized_allocator.h"
 #include "common/widenable_array.h"
 #include "names/edge_list.h"
 
@@ -66,7 +65,7 @@ struct NamedGraph {
     std::vector<const char*> name_entries;  // node id - 1 → its entry
     // A power of two of slots, at most half of them taken, in memory advised to use huge pages:
     // a look-up goes anywhere in it.
-    std::vector<NameSlot, UninitializedAllocator<NameSlot>> slots;
+    std::vector<NameSlot> slots;
     // The edges in the order they were given, repeats included, and the line of each.
     std::vector<EdgeIds> given_edges;
     WidenableArray<std::uint32_t> given_lines;
