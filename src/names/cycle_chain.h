@@ -1,0 +1,47 @@
+#pragma once
+
+// The chain that `data` gives loopfinder when the user gives none: the graph's elementary cycles
+// of three nodes or more, shortest first, one after the other, each as a stretch of the chain
+// that loopfinder closes into that loop. loopfinder tests every stretch of three ids or more, so
+// a chain of n ids costs a trace of about n^3 / 6 ids; the chain is kept short and made to carry
+// as many different cycles as it can.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "names/named_graph.h"
+
+namespace loopfinder::names {
+
+struct CycleChainLimits {
+    std::size_t max_ids = 400;  // 400 ids make a trace near 50 MB
+    // For finding and counting the cycles, which can be exponentially many.
+    std::chrono::milliseconds time{1000};
+    std::size_t max_count = 1'000'000;  // cycles counted at most
+};
+
+enum class GraphCycles {
+    none,           // no cycle at all (self loops aside)
+    only_two_node,  // cycles a -> b -> a only, which loopfinder never lists
+    three_or_more,  // cycles of three nodes or more
+};
+
+struct CycleChain {
+    std::vector<std::uint64_t> ids;
+    std::size_t cycles_covered = 0;  // different cycles that loopfinder lists from `ids`
+    std::size_t loops_listed = 0;    // loops it lists, a cycle once for each stretch it is
+    std::size_t cycles_counted = 0;  // cycles of three nodes or more in the graph...
+    bool count_complete = false;     // ...all of them; otherwise at least that many
+    GraphCycles cycles = GraphCycles::none;
+};
+
+// The chain through the shortest cycles of three nodes or more that fit in `limits.max_ids`
+// ids. The cycles are searched within each strongly connected group and counted until
+// `limits.time` has passed or `limits.max_count` were found; when time runs out first, the
+// chain holds the shortest cycles found by then. A cycle longer than max_ids never joins the
+// chain, which may then stay empty.
+CycleChain cycleChain(const NamedGraph& graph, const CycleChainLimits& limits = {});
+
+}  // namespace loopfinder::names
