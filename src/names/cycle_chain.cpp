@@ -25,8 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Vertex = std::uint32_t;
-using Cycle =
-    std::vector<std::uint64_t>;  // node ids, each leading to the next, the last to the first
+// Node ids, each leading to the next, the last to the first.
+using Cycle = std::vector<std::uint64_t>;
 
 // ---- The groups to search, each as a graph of its own ----
 
@@ -115,6 +115,7 @@ struct ShortestCycles {
 };
 
 void sortAndTrim(ShortestCycles& store) {
+    LOOPFINDER_ASSERT(store.keep > 0);
     std::stable_sort(store.cycles.begin(), store.cycles.end(),
                      [](const Cycle& a, const Cycle& b) { return a.size() < b.size(); });
     if (store.cycles.size() > store.keep) {
@@ -163,9 +164,10 @@ struct CycleCollector {
 };
 
 // Hawick and James's enumeration finds every elementary cycle once, in time linear in the
-// graph per cycle, but in no order of length. It goes as deep as a cycle is long, a call per
-// node, so it is kept to groups whose size keeps that depth well within a thread's stack.
-constexpr std::size_t kDeepestSearch = 20'000;
+// graph per cycle, but in no order of length. It recurses once per node of the path it walks,
+// which can be the whole group: some 300 bytes of stack a node in an optimised build, 2 to 4 KB
+// under AddressSanitizer. Groups larger than this are left to the search by length alone.
+constexpr std::size_t kDeepestSearch = 1000;
 
 // Counts every cycle while time lasts, keeping the shortest; true when it counted them all.
 bool countAll(const std::vector<Group>& groups, Census& census, Clock::time_point deadline) {

@@ -40,6 +40,15 @@ std::string complete(int nodes) {
     return edges;
 }
 
+// Limits whose time never runs out on these small graphs, so that what the tests see does not
+// hang on the machine's speed; the time bound has a test of its own.
+CycleChainLimits limitsOf(std::size_t max_ids) {
+    CycleChainLimits limits;
+    limits.max_ids = max_ids;
+    limits.time = std::chrono::minutes(1);
+    return limits;
+}
+
 bool leadsTo(const NamedGraph& graph, std::uint64_t from, std::uint64_t to) {
     const auto successors = successorsOf(graph, from);
     return std::find(successors.begin(), successors.end(), to) != successors.end();
@@ -140,9 +149,7 @@ TEST(CycleChain, GoesThroughTheShortestCyclesThatFit) {
     };
     for (const ChainCase& c : cases) {
         const NamedGraph graph = graphOf(c.edges);
-        CycleChainLimits limits;
-        limits.max_ids = c.max_ids;
-        const CycleChain chain = cycleChain(graph, limits);
+        const CycleChain chain = cycleChain(graph, limitsOf(c.max_ids));
         EXPECT_EQ(chain.ids, c.ids) << c.what;
         EXPECT_EQ(chain.cycles_covered, c.covered) << c.what;
         EXPECT_EQ(chain.cycles_counted, c.counted) << c.what;
@@ -156,7 +163,7 @@ TEST(CycleChain, GoesThroughTheShortestCyclesThatFit) {
 // close into loops, they are cycles of the graph too, and counted as covered.
 TEST(CycleChain, CountsTheLoopsThatJoinedCyclesMake) {
     const NamedGraph graph = graphOf(complete(5));
-    const CycleChain chain = cycleChain(graph);
+    const CycleChain chain = cycleChain(graph, limitsOf(400));
     EXPECT_TRUE(chain.count_complete);
     EXPECT_EQ(chain.cycles_counted, 74u);  // 20 of three nodes, 30 of four, 24 of five
     EXPECT_EQ(chain.cycles_covered, 74u);
@@ -168,7 +175,7 @@ TEST(CycleChain, CountsTheLoopsThatJoinedCyclesMake) {
 // through the shortest.
 TEST(CycleChain, CountStopsAtItsBoundAndTheChainStillTakesTheShortest) {
     const NamedGraph graph = graphOf(complete(7));  // 70 triangles among 2,344 cycles
-    CycleChainLimits limits;
+    CycleChainLimits limits = limitsOf(400);
     limits.max_count = 100;
     const CycleChain chain = cycleChain(graph, limits);
     EXPECT_FALSE(chain.count_complete);
@@ -194,7 +201,7 @@ TEST(CycleChain, TimeBoundStopsTheSearch) {
 
 TEST(CycleChain, ABigRingIsCountedAndLeftOutOfAShortChain) {
     const NamedGraph graph = graphOf(ring(1000));
-    const CycleChain chain = cycleChain(graph);
+    const CycleChain chain = cycleChain(graph, limitsOf(400));
     EXPECT_TRUE(chain.count_complete);
     EXPECT_EQ(chain.cycles_counted, 1u);
     EXPECT_TRUE(chain.ids.empty());
