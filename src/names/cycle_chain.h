@@ -38,10 +38,12 @@ struct CycleChain {
 };
 
 // The chain through the shortest cycles of three nodes or more that fit in `limits.max_ids`
-// ids. The cycles are searched within each strongly connected group and counted until
-// `limits.time` has passed or `limits.max_count` were found; when time runs out first, the
-// chain holds the shortest cycles found by then. A cycle longer than max_ids never joins the
-// chain, which may then stay empty.
+// ids; a cycle longer than that never joins it, so the chain may stay empty. The cycles are
+// searched within each strongly connected group: for up to half of `limits.time`, all of them
+// with Hawick and James's enumeration, which counts them and, when it finishes, gives the
+// shortest exactly; when they are too many for that, a length at a time with Tiernan's, the
+// shortest first, until the chain is full or the time is up. Either stops at `limits.max_count`
+// cycles. What a search cut short by the time finds depends on the machine's speed.
 CycleChain cycleChain(const NamedGraph& graph, const CycleChainLimits& limits = {});
 
 }  // namespace loopfinder::names
