@@ -415,6 +415,7 @@ CycleChain cycleChain(const NamedGraph& graph, const CycleChainLimits& limits) {
             chainThroughShortest(graph, groups, census, start + limits.time, chain);
         census.counted = std::max(census.counted, counted_first);
     }
+    LOOPFINDER_ASSERT(chain.ids.size() <= limits.max_ids);
     LOOPFINDER_ASSERT(!result.count_complete || chain.covered.size() <= census.counted);
     result.cycles_counted = std::max(census.counted, chain.covered.size());
     result.ids = std::move(chain.ids);

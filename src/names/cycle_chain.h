@@ -32,8 +32,10 @@ struct CycleChain {
     std::vector<std::uint64_t> ids;
     std::size_t cycles_covered = 0;  // different cycles that loopfinder lists from `ids`
     std::size_t loops_listed = 0;    // loops it lists, a cycle once for each stretch it is
-    std::size_t cycles_counted = 0;  // cycles of three nodes or more in the graph...
-    bool count_complete = false;     // ...all of them; otherwise at least that many
+    // Cycles of three nodes or more in the graph: all of them, or when the count stopped at a
+    // bound, at least this many (those counted by then, and no fewer than those covered).
+    std::size_t cycles_counted = 0;
+    bool count_complete = false;
     GraphCycles cycles = GraphCycles::none;
 };
 
@@ -43,7 +45,8 @@ struct CycleChain {
 // with Hawick and James's enumeration, which counts them and, when it finishes, gives the
 // shortest exactly; when they are too many for that, a length at a time with Tiernan's, the
 // shortest first, until the chain is full or the time is up. Either stops at `limits.max_count`
-// cycles. What a search cut short by the time finds depends on the machine's speed.
+// cycles. What a search cut short by the time finds depends on the machine's speed. Throws
+// std::length_error for a graph of 2^32 nodes or more, as strongGroups does.
 CycleChain cycleChain(const NamedGraph& graph, const CycleChainLimits& limits = {});
 
 }  // namespace loopfinder::names
