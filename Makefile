@@ -33,7 +33,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS := 5
 FUZZ_TARGETS := data_file text_draw png_stream
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
-                    zlib1g-dev libisal-dev fonts-dejavu-core
+                    zlib1g-dev libisal-dev fonts-dejavu-core libboost-graph-dev
 TEST_PACKAGES    := libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES    := clang libclang-rt-14-dev llvm
 # CPack asks dpkg-shlibdeps for the package's library dependencies; the benchmarks time with
