@@ -33,7 +33,8 @@ check() {
     fi
 }
 want_status=0 want_stderr='edges.txt:4: note: 1 repeated edge(s) written once; the first repeat is here
-edges.txt:5: note: 1 self loop(s) kept, which no loop of three or more nodes can hold; the first is here'
+edges.txt:5: note: 1 self loop(s) kept, which no loop of three or more nodes can hold; the first is here
+loopfinder-names: the chain of 3 ids goes through 1 of the graph'"'"'s 1 cycle of three nodes or more, the shortest first'
 check data edges.txt
 [ "$(cat Data.txt)" = "$(printf '%s\n1:2\n2:3\n3:1,3\n1,2,3' "$title")" ] || { cat Data.txt; fail "Data.txt above"; }
 # names.txt's header holds Data.txt's size and CRC-64, the CRC that xz computes.
@@ -46,7 +47,7 @@ if command -v xz > /dev/null; then
     [ "${header##* }" = "$crc" ] || fail "names.txt's header: $header; xz gives CRC-64 $crc"
 fi
 printf '\357\273\277a -> b\nb -> c\nc -> a\n' > bom.txt
-want_status=0 want_stderr=''
+want_status=0 want_stderr="loopfinder-names: the chain of 3 ids goes through 1 of the graph's 1 cycle of three nodes or more, the shortest first"
 check data bom.txt
 [ "$(sed -n 2p names.txt)" = "$(printf '1\ta')" ] || { cat names.txt; fail "names.txt above, from bom.txt"; }
 want_status=1 want_stderr="bad.txt:2:5: expected the end of the line after the edge b -> c: one edge per line; quote names with blanks: \"b c\" -> d
@@ -60,8 +61,26 @@ want_status=1 want_stderr='chain.txt:1:11: typo is no node of the edge list'
 check data edges.txt --chain chain.txt
 want_status=1 want_stderr='loopfinder-names: missing.txt: No such file or directory (os error 2)'
 check data missing.txt
-want_status=0 want_stderr="loopfinder-names: note: with a chain of 301 ids, loopfinder tests 44850 candidates and prints about 4 million ids of trace; --chain, or examples/cycle_chain.py, gives a shorter chain"
+# The chain: through the graph's cycles, or why there is none; every node, with a note on the
+# trace when that is long.
+want_status=0 want_stderr="loopfinder-names: note: with a chain of 301 ids, loopfinder tests 44850 candidates and prints about 4 million ids of trace; without --chain, the chain goes through the graph's cycles"
+check data long.txt --chain nodes
+[ "$(tail -n 1 Data.txt)" = "$(seq -s , 1 301)" ] || fail "data long.txt --chain nodes: the chain is not every node"
+want_status=0 want_stderr='loopfinder-names: note: the graph has no cycle, so loopfinder finds no loop; the chain is empty'
 check data long.txt
+printf 'a b\nb a\nb c\nc b\n' > two.txt
+want_status=0 want_stderr='loopfinder-names: note: every cycle of the graph has two nodes (a -> b -> a), which loopfinder never lists; the chain is empty'
+check data two.txt
+[ "$(tail -n 1 Data.txt)" = "3:2" ] || fail "data two.txt wrote a chain line"
+# The strongly connected groups, largest first, names quoted as in an edge list.
+printf '"x y" -> z\nz -> "x y"\na b\nb c\nc a\nc d\n' > groups.txt
+"$names_program" groups groups.txt > out.txt 2> err.txt
+[ $? -eq 0 ] && [ "$(cat out.txt)" = "$(printf 'a b c\n"x y" z')" ] \
+    && [ "$(cat err.txt)" = "loopfinder-names: 2 groups, largest first: 3 nodes with a cycle of three or more, 2 nodes with two-node cycles only" ] \
+    || { cat out.txt err.txt; fail "groups groups.txt"; }
+"$names_program" groups long.txt > out.txt 2> err.txt
+[ $? -eq 0 ] && [ ! -s out.txt ] && [ "$(cat err.txt)" = "loopfinder-names: no group: long.txt holds no cycle" ] \
+    || { cat out.txt err.txt; fail "groups long.txt"; }
 
 # A Data.txt written by hand, or by another tool, is replaced only with --force; one that
 # loopfinder-names wrote is replaced without a word.
@@ -124,7 +143,7 @@ printf '1\ta\n' > names.txt
 [ $? -eq 0 ] && grep -qx 'loopfinder-names [0-9][0-9.]*' out.txt || { cat out.txt err.txt; fail "--version"; }
 "$names_program" --help > out.txt 2> err.txt
 [ $? -eq 0 ] && grep -q '^Usage: loopfinder-names data' out.txt || { cat out.txt err.txt; fail "--help"; }
-for arguments in "" "sort edges.txt" "data" "data edges.txt --chain" "loops --folder x" "data edges.txt --force=yes"; do
+for arguments in "" "sort edges.txt" "data" "data edges.txt --chain" "loops --folder x" "data edges.txt --force=yes" "groups" "groups a b" "groups edges.txt --force"; do
     # shellcheck disable=SC2086 # the words of a case are its arguments
     "$names_program" $arguments > out.txt 2> err.txt
     status=$?

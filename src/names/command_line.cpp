@@ -14,15 +14,18 @@
 namespace loopfinder::names {
 
 const std::string_view kUsage =
-    "Usage: loopfinder-names data EDGE_LIST [--chain CHAIN_FILE] [--folder FOLDER] [--force]\n"
+    "Usage: loopfinder-names data GRAPH [--chain CHAIN_FILE|nodes] [--folder FOLDER] [--force]\n"
+    "       loopfinder-names groups GRAPH\n"
     "       loopfinder-names loops [--names NAMES_FILE] [RUN_OUTPUT]\n"
     "       loopfinder-names --help | --version\n"
-    "data:  writes FOLDER/Data.txt (default: the current folder) for loopfinder, and\n"
-    "       FOLDER/names.txt, from an edge list of named nodes (- for standard input);\n"
-    "       the chain is CHAIN_FILE's names, else every name in order of first appearance;\n"
-    "       a Data.txt that loopfinder-names did not write is replaced only with --force\n"
-    "loops: prints the loops of loopfinder's standard output (RUN_OUTPUT, default standard\n"
-    "       input) with names, one loop a line, from NAMES_FILE (default names.txt)\n";
+    "data:   writes FOLDER/Data.txt (default: the current folder) for loopfinder, and\n"
+    "        FOLDER/names.txt, from an edge list of named nodes (- for standard input); the\n"
+    "        chain goes through the graph's shortest cycles, or is CHAIN_FILE's names, or\n"
+    "        every node in order of first appearance (nodes); a Data.txt that\n"
+    "        loopfinder-names did not write is replaced only with --force\n"
+    "groups: prints the strongly connected groups of GRAPH, largest first, one a line\n"
+    "loops:  prints the loops of loopfinder's standard output (RUN_OUTPUT, default standard\n"
+    "        input) with names, one loop a line, from NAMES_FILE (default names.txt)\n";
 
 int usageError(std::string_view message) {
     std::cerr << "loopfinder-names: " << message << "\n" << kUsage;

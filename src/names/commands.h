@@ -6,6 +6,7 @@
 namespace loopfinder::names {
 
 int runDataCommand(int argc, char** argv);
+int runGroupsCommand(int argc, char** argv);
 int runLoopsCommand(int argc, char** argv);
 
 }  // namespace loopfinder::names

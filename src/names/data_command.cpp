@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "graph_input/posix_file.h"
 #include "names/command_line.h"
 #include "names/commands.h"
+#include "names/cycle_chain.h"
 #include "names/edge_list.h"
 #include "names/file_pair_marks.h"
 #include "names/file_pair_writing.h"
+#include "names/graph_reading.h"
 #include "names/named_graph.h"
 
 namespace loopfinder::names {
@@ -23,9 +27,13 @@ namespace {
 // Beyond this length, a chain's trace runs to twenty megabytes and more: worth a note.
 constexpr std::size_t kLongChain = 300;
 
+// The word of --chain that asks for every node in order of first appearance; a chain file of
+// that name is ./nodes.
+constexpr std::string_view kEveryNode = "nodes";
+
 struct DataRequest {
-    std::string edge_path;
-    std::optional<std::string> chain_path;
+    GraphSource source;
+    std::optional<std::string> chain;  // --chain's value
     std::string folder = ".";
     bool force = false;
 };
@@ -96,7 +104,7 @@ bool namesFitNamesFile(const NamedGraph& graph, std::string_view display_name) {
     return false;
 }
 
-void printNotes(const NamedGraph& graph, std::string_view display_name, std::size_t chain_size) {
+void printEdgeNotes(const NamedGraph& graph, std::string_view display_name) {
     const EdgeTally tally = edgeTally(graph);
     if (tally.repeated_edges > 0) {
         std::cerr << display_name << ":" << tally.first_repeat_line
@@ -109,43 +117,89 @@ void printNotes(const NamedGraph& graph, std::string_view display_name, std::siz
                   << " self loop(s) kept, which no loop of three or more nodes can hold; the "
                      "first is here\n";
     }
-    if (chain_size > kLongChain) {
-        const double ids = static_cast<double>(chain_size);
-        std::cerr << "loopfinder-names: note: with a chain of " << chain_size
-                  << " ids, loopfinder tests " << (chain_size - 1) * (chain_size - 2) / 2
-                  << " candidates and prints about "
-                  << static_cast<std::uint64_t>(ids * ids * ids / 6e6)
-                  << " million ids of trace; --chain, or examples/cycle_chain.py, gives a "
-                     "shorter chain\n";
-    }
 }
 
-// The chain of --chain's file, or every node in order of first appearance; none once the
-// reason is on standard error.
-std::optional<std::vector<std::uint64_t>> chainOf(const NamedGraph& graph,
-                                                  const DataRequest& request,
-                                                  const std::vector<std::string>& output_paths) {
-    std::vector<std::uint64_t> chain;
-    if (!request.chain_path) {
-        chain.reserve(nodeCount(graph));
+// What the chain through the graph's cycles holds, or why it is empty.
+std::string cycleChainNote(const CycleChain& chain) {
+    std::ostringstream note;
+    note << "loopfinder-names: ";
+    switch (chain.cycles) {
+        case GraphCycles::none:
+            note << "note: the graph has no cycle, so loopfinder finds no loop; the chain is "
+                    "empty\n";
+            return note.str();
+        case GraphCycles::only_two_node:
+            note << "note: every cycle of the graph has two nodes (a -> b -> a), which loopfinder "
+                    "never lists; the chain is empty\n";
+            return note.str();
+        case GraphCycles::three_or_more:
+            break;
+    }
+    if (chain.ids.empty()) {
+        note << "note: every cycle of the graph is too long for a chain of "
+             << CycleChainLimits{}.max_ids << " ids; --chain gives a chain\n";
+        return note.str();
+    }
+    note << "the chain of " << chain.ids.size() << " ids goes through " << chain.cycles_covered
+         << " of " << (chain.count_complete ? "the graph's " : "at least ") << chain.cycles_counted
+         << (chain.cycles_counted == 1 ? " cycle" : " cycles")
+         << " of three nodes or more, the shortest first\n";
+    return note.str();
+}
+
+// A chain of the user's grows the trace as the cube of its length: worth a note.
+std::string longChainNote(std::size_t chain_size) {
+    if (chain_size <= kLongChain) {
+        return {};
+    }
+    const double ids = static_cast<double>(chain_size);
+    std::ostringstream note;
+    note << "loopfinder-names: note: with a chain of " << chain_size << " ids, loopfinder tests "
+         << (chain_size - 1) * (chain_size - 2) / 2 << " candidates and prints about "
+         << static_cast<std::uint64_t>(ids * ids * ids / 6e6)
+         << " million ids of trace; without --chain, the chain goes through the graph's "
+            "cycles\n";
+    return note.str();
+}
+
+struct ChosenChain {
+    std::vector<std::uint64_t> ids;
+    std::string note;  // for standard error once the files are written
+};
+
+// The chain of --chain's file, every node in order of first appearance for --chain nodes, or
+// else the chain through the graph's cycles; none once the reason is on standard error.
+std::optional<ChosenChain> chainOf(const NamedGraph& graph, const DataRequest& request,
+                                   const std::vector<std::string>& output_paths) {
+    std::optional<ChosenChain> chosen(std::in_place);
+    if (!request.chain) {
+        CycleChain chain = cycleChain(graph);
+        chosen->note = cycleChainNote(chain);
+        chosen->ids = std::move(chain.ids);
+        return chosen;
+    }
+    if (*request.chain == kEveryNode) {
+        chosen->ids.reserve(nodeCount(graph));
         for (std::uint64_t id = 1; id <= nodeCount(graph); ++id) {
-            chain.push_back(id);
+            chosen->ids.push_back(id);
         }
-        return chain;
+    } else {
+        const std::optional<Input> input = readInput(*request.chain);
+        if (!input || (!request.force && isAnOutput(*input, "chain file", output_paths))) {
+            return std::nullopt;
+        }
+        const ChainNames names = readChainNames(input->text);
+        if (!reportErrors(input->display_name, names.errors)) {
+            return std::nullopt;
+        }
+        ChainIds ids = chainIds(graph, names.names);
+        if (!reportErrors(input->display_name, ids.errors)) {
+            return std::nullopt;
+        }
+        chosen->ids = std::move(ids.ids);
     }
-    const std::optional<Input> input = readInput(*request.chain_path);
-    if (!input || (!request.force && isAnOutput(*input, "chain file", output_paths))) {
-        return std::nullopt;
-    }
-    const ChainNames names = readChainNames(input->text);
-    if (!reportErrors(input->display_name, names.errors)) {
-        return std::nullopt;
-    }
-    ChainIds ids = chainIds(graph, names.names);
-    if (!reportErrors(input->display_name, ids.errors)) {
-        return std::nullopt;
-    }
-    return std::move(ids.ids);
+    chosen->note = longChainNote(chosen->ids.size());
+    return chosen;
 }
 
 int writeData(const DataRequest& request) {
@@ -153,36 +207,23 @@ int writeData(const DataRequest& request) {
     const std::string data_path = prefix + "Data.txt";
     const std::string names_path = prefix + "names.txt";
     const std::vector<std::string> output_paths = {data_path, names_path};
-    std::optional<Input> input = readInput(request.edge_path);
-    if (!input) {
+    // Nothing is parsed before it is known that the files may be written.
+    const std::optional<ReadGraph> read = readGraph(request.source, [&](const Input& input) {
+        return request.force ||
+               (!isAnOutput(input, "edge list", output_paths) && mayReplaceData(data_path));
+    });
+    if (!read || !namesFitNamesFile(read->graph, read->display_name)) {
         return kInputError;
     }
-    if (!request.force &&
-        (isAnOutput(*input, "edge list", output_paths) || !mayReplaceData(data_path))) {
+    const std::optional<ChosenChain> chain = chainOf(read->graph, request, output_paths);
+    if (!chain || !writeFilePair(read->graph, chain->ids, data_path, names_path)) {
         return kInputError;
     }
-    NamedGraph graph;
-    if (!reportErrors(input->display_name, readEdgeListGraph(input->text, graph))) {
-        return kInputError;
-    }
-    const std::string display_name = std::move(input->display_name);
-    // The text is read: its memory goes to the files.
-    input.reset();
-    if (edgeTally(graph).edges == 0) {
-        std::cerr << "loopfinder-names: " << display_name << ": no edges\n";
-        return kInputError;
-    }
-    if (!namesFitNamesFile(graph, display_name)) {
-        return kInputError;
-    }
-    const std::optional<std::vector<std::uint64_t>> chain = chainOf(graph, request, output_paths);
-    if (!chain || !writeFilePair(graph, *chain, data_path, names_path)) {
-        return kInputError;
-    }
-    printNotes(graph, display_name, chain->size());
-    std::cout << data_path << ": " << nodeCount(graph) << " nodes, " << edgeTally(graph).edges
-              << " edges, a chain of " << chain->size() << "; " << names_path << ": "
-              << nodeCount(graph) << " names\n";
+    printEdgeNotes(read->graph, read->display_name);
+    std::cerr << chain->note;
+    std::cout << data_path << ": " << nodeCount(read->graph) << " nodes, "
+              << edgeTally(read->graph).edges << " edges, a chain of " << chain->ids.size() << "; "
+              << names_path << ": " << nodeCount(read->graph) << " names\n";
     return 0;
 }
 
@@ -191,14 +232,19 @@ constexpr CommandOption kDataOptions[] = {{"chain", true}, {"folder", true}, {"f
 }  // namespace
 
 int runDataCommand(int argc, char** argv) {
-    const ParsedArguments arguments = parseArguments(argc, argv, kDataOptions);
+    std::vector<CommandOption> options(std::begin(kDataOptions), std::end(kDataOptions));
+    options.insert(options.end(), kGraphOptions.begin(), kGraphOptions.end());
+    const ParsedArguments arguments = parseArguments(argc, argv, options);
     if (arguments.status) {
         return *arguments.status;
     }
     DataRequest request;
     for (const FoundOption& option : arguments.options) {
+        if (takeGraphOption(option, request.source)) {
+            continue;
+        }
         if (option.name == "chain") {
-            request.chain_path = option.value;
+            request.chain = option.value;
         } else if (option.name == "folder") {
             request.folder = option.value;
         } else {
@@ -206,9 +252,9 @@ int runDataCommand(int argc, char** argv) {
         }
     }
     if (arguments.operands.size() != 1) {
-        return usageError("data takes one edge list");
+        return usageError("data takes one graph file");
     }
-    request.edge_path = arguments.operands[0];
+    request.source.path = arguments.operands[0];
     return writeData(request);
 }
 

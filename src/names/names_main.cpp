@@ -16,7 +16,7 @@ namespace {
 int runCommand(int argc, char** argv) {
     using namespace loopfinder::names;
     if (argc < 2) {
-        return usageError("which command: data or loops?");
+        return usageError("which command: data, loops or groups?");
     }
     const std::string_view command = argv[1];
     if (command == "--help" || command == "-h") {
@@ -32,6 +32,9 @@ int runCommand(int argc, char** argv) {
     }
     if (command == "loops") {
         return runLoopsCommand(argc - 1, argv + 1);
+    }
+    if (command == "groups") {
+        return runGroupsCommand(argc - 1, argv + 1);
     }
     return usageError("unknown command " + std::string(command));
 }
