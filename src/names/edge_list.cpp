@@ -1,5 +1,6 @@
 #include "names/edge_list.h"
 
+#include <array>
 #include <cstring>
 
 #include "graph_input/utf8_check.h"
@@ -138,16 +139,19 @@ std::string_view withoutByteOrderMark(std::string_view text) {
 // while the next kEdgesHeld - 1 are read.
 constexpr std::size_t kEdgesHeld = 16;
 
+// Where the names of the last kEdgesHeld edges are unescaped, owned by whoever holds the edges.
+using EdgeScratch = std::array<LineScratch, kEdgesHeld>;
+
 // Calls `take(edge, line number)` for each edge of `text` while there is no error, and gives
-// the errors.
+// the errors. The names of an edge stay good while the next kEdgesHeld - 1 are read and as long
+// as `scratch` lives.
 template <typename Take>
-std::vector<SourceError> readEdges(std::string_view text, Take take) {
+std::vector<SourceError> readEdges(std::string_view text, EdgeScratch& scratch, Take take) {
     std::vector<SourceError> errors;
     text = withoutByteOrderMark(text);
     // Most texts are valid UTF-8 as a whole, checked many bytes at a time; only a text that is
     // not is checked line by line, to say where.
     const bool valid_utf8 = isValidUtf8(text);
-    LineScratch scratch[kEdgesHeld];
     std::size_t edges = 0;
     std::size_t number = 1;
     for (const char* at = text.data(); at < text.data() + text.size(); ++number) {
@@ -244,7 +248,8 @@ std::size_t countLineFeeds(std::string_view text) {
 
 EdgeList readEdgeList(std::string_view text) {
     EdgeList list;
-    list.errors = readEdges(text, [&list](const LineEdge& edge, std::size_t number) {
+    EdgeScratch scratch;
+    list.errors = readEdges(text, scratch, [&list](const LineEdge& edge, std::size_t number) {
         NamedEdge named;
         named.from = edge.from;
         named.to = edge.to;
@@ -256,10 +261,14 @@ EdgeList readEdgeList(std::string_view text) {
 
 std::vector<SourceError> readEdgeListGraph(std::string_view text, NamedGraph& graph) {
     reserveEdges(graph, countLineFeeds(text) + 1);
+    // The edges still held when the text ends are added after the reading, their names still
+    // in the scratch.
+    EdgeScratch scratch;
     EdgesOnTheirWay way;
     way.graph = &graph;
-    std::vector<SourceError> errors = readEdges(
-        text, [&way](const LineEdge& edge, std::size_t line) { holdEdge(way, edge, line); });
+    std::vector<SourceError> errors =
+        readEdges(text, scratch,
+                  [&way](const LineEdge& edge, std::size_t line) { holdEdge(way, edge, line); });
     while (way.added < way.taken) {
         addHeld(way);
     }
