@@ -136,8 +136,14 @@ std::string cycleChainNote(const CycleChain& chain) {
             break;
     }
     if (chain.ids.empty()) {
-        note << "note: every cycle of the graph is too long for a chain of "
-             << CycleChainLimits{}.max_ids << " ids; --chain gives a chain\n";
+        if (chain.count_complete) {
+            note << "note: every cycle of the graph is too long for a chain of "
+                 << CycleChainLimits{}.max_ids << " ids; --chain gives a chain\n";
+        } else {
+            note << "note: the search for cycles ran out of time before it found one short "
+                    "enough for a chain of "
+                 << CycleChainLimits{}.max_ids << " ids; --chain gives a chain\n";
+        }
         return note.str();
     }
     note << "the chain of " << chain.ids.size() << " ids goes through " << chain.cycles_covered
