@@ -286,7 +286,8 @@ bool checkName(Reader& reader, const Field& field, std::size_t index) {
         return true;
     }
     Position place = field.start;
-    std::string message = *problem + " in column " + std::to_string(index + 1);
+    const std::string column = " (column " + std::to_string(index + 1) + ")";
+    std::string message = *problem + column;
     const std::size_t invalid = firstInvalidUtf8Byte(field.value);
     if (!field.value.empty() && field.value.find_first_of("\r\n") == std::string_view::npos &&
         invalid < field.value.size()) {
@@ -297,8 +298,7 @@ bool checkName(Reader& reader, const Field& field, std::size_t index) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X",
                       static_cast<unsigned char>(field.value[invalid]));
-        message = std::string("invalid UTF-8 byte ") + byte + " in column " +
-                  std::to_string(index + 1);
+        message = std::string("invalid UTF-8 byte ") + byte + column;
     }
     addError(reader, place, std::move(message));
     return false;
