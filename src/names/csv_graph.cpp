@@ -55,8 +55,7 @@ struct Reader {
 
 SourceError errorAt(const Reader& reader, const Position& place, std::string message) {
     const std::string_view line = reader.text.substr(place.line_start);
-    return SourceError{place.line, columnOf(line, place.at - place.line_start),
-                       std::move(message)};
+    return SourceError{place.line, columnOf(line, place.at - place.line_start), std::move(message)};
 }
 
 // Whether the reading goes on after this error.
@@ -83,7 +82,8 @@ void passLineFeeds(std::string_view text, Position& position, std::size_t end) {
             position.at = end;
             return;
         }
-        startLine(position, static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1);
+        startLine(position,
+                  static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1);
     }
 }
 
@@ -272,9 +272,9 @@ std::optional<std::size_t> columnIndex(Reader& reader, std::string_view word,
         for (const std::string& name : *header) {
             columns += (columns.empty() ? "" : ", ") + quotedWord(name);
         }
-        addError(reader, header_place,
-                 "no column " + quotedWord(word) + " in the header row (its columns: " + columns +
-                     ")");
+        addError(
+            reader, header_place,
+            "no column " + quotedWord(word) + " in the header row (its columns: " + columns + ")");
     }
     return found;
 }
@@ -332,7 +332,8 @@ std::vector<SourceError> readCsvGraph(std::string_view text, const CsvOptions& o
             return std::move(reader.errors);
         }
     }
-    const std::optional<std::size_t> from = columnIndex(reader, options.from, 0, header, header_place);
+    const std::optional<std::size_t> from =
+        columnIndex(reader, options.from, 0, header, header_place);
     const std::optional<std::size_t> to = columnIndex(reader, options.to, 1, header, header_place);
     if (!from || !to) {
         return std::move(reader.errors);
@@ -386,7 +387,7 @@ std::vector<SourceError> readCsvGraph(std::string_view text, const CsvOptions& o
             const char other = options.separator == ',' ? '\t' : ',';
             if (columns == 1 && first_value.find(other) != std::string_view::npos) {
                 message += other == '\t' ? " (is the file separated by tabs? TSV)"
-                                          : " (is the file separated by commas? CSV)";
+                                         : " (is the file separated by commas? CSV)";
             }
             if (!addError(reader, place, std::move(message))) {
                 break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "names/graph_reading_test_support.h"
@@ -31,24 +32,41 @@ CsvOptions csvOptions(char separator, bool header, std::string from = "", std::s
     return options;
 }
 
-// The edges that Python's csv module reads from the file with these options, "FROM -> TO" in
-// file order, empty rows passed over as csv.DictReader passes them.
-std::vector<std::string> pythonCsvEdges(const std::string& path, const CsvOptions& options) {
+// For each read, the edges that Python's csv module reads from the file with these options,
+// "FROM -> TO" in file order, empty rows passed over as csv.DictReader passes them. One run for
+// all: Python takes a while to start.
+std::vector<std::vector<std::string>> pythonCsvEdges(
+    const std::vector<std::pair<std::string, CsvOptions>>& reads) {
     const std::string program =
         "import csv, sys\n"
-        "path, separator, header, first, second = sys.argv[1:]\n"
-        "with open(path, newline='', encoding='utf-8-sig') as f:\n"
-        "    rows = [row for row in csv.reader(f, delimiter=separator) if row]\n"
-        "names = rows.pop(0) if header == '1' else []\n"
-        "def column(word, default):\n"
-        "    return default if not word else int(word) - 1 if word.isdigit() else names.index(word)\n"
-        "a, b = column(first, 0), column(second, 1)\n"
-        "for row in rows:\n"
-        "    print(row[a] + ' -> ' + row[b])\n";
-    return commandLines("python3 -c " + shellQuoted(program) + " " + shellQuoted(path) + " " +
-                        shellQuoted(std::string(1, options.separator)) + " " +
-                        (options.header ? "1" : "0") + " " + shellQuoted(options.from) + " " +
-                        shellQuoted(options.to));
+        "words = sys.argv[1:]\n"
+        "for k in range(0, len(words), 5):\n"
+        "    path, separator, header, first, second = words[k:k + 5]\n"
+        "    print('read')\n"
+        "    with open(path, newline='', encoding='utf-8-sig') as f:\n"
+        "        rows = [row for row in csv.reader(f, delimiter=separator) if row]\n"
+        "    names = rows.pop(0) if header == '1' else []\n"
+        "    def column(word, default):\n"
+        "        return default if not word else int(word) - 1 if word.isdigit() else "
+        "names.index(word)\n"
+        "    a, b = column(first, 0), column(second, 1)\n"
+        "    for row in rows:\n"
+        "        print('edge ' + row[a] + ' -> ' + row[b])\n";
+    std::string command = "python3 -c " + shellQuoted(program);
+    for (const auto& [path, options] : reads) {
+        command += " " + shellQuoted(path) + " " + shellQuoted(std::string(1, options.separator)) +
+                   " " + (options.header ? "1" : "0") + " " + shellQuoted(options.from) + " " +
+                   shellQuoted(options.to);
+    }
+    std::vector<std::vector<std::string>> edges;
+    for (const std::string& line : commandLines(command)) {
+        if (line == "read") {
+            edges.emplace_back();
+        } else if (!edges.empty()) {
+            edges.back().push_back(line.substr(5));
+        }
+    }
+    return edges;
 }
 
 // Exports shaped like real ones: Gephi's edge table (Windows line ends, quoted labels with
@@ -67,12 +85,19 @@ TEST(CsvGraph, ReadsRealShapedExportsAsPythonsCsvModuleDoes) {
         {"csv/imports.tsv", csvOptions('\t', true)},
         {"csv/no-header.csv", csvOptions(',', false)},
     };
+    std::vector<std::pair<std::string, CsvOptions>> reads;
     for (const Case& c : cases) {
-        const std::string what = std::string(c.fixture) + " from " + c.options.from + " to " +
-                                 c.options.to;
+        reads.emplace_back(fixturePath(c.fixture), c.options);
+    }
+    const std::vector<std::vector<std::string>> python = pythonCsvEdges(reads);
+    ASSERT_EQ(python.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        const std::string what =
+            std::string(c.fixture) + " from " + c.options.from + " to " + c.options.to;
         const CsvResult read = readCsv(fixtureText(c.fixture), c.options);
         ASSERT_EQ(errorLines(read.errors), "") << what;
-        std::vector<std::string> edges = pythonCsvEdges(fixturePath(c.fixture), c.options);
+        std::vector<std::string> edges = python[k];
         ASSERT_FALSE(edges.empty()) << what;
         // The nodes in order of first appearance, the "from" name of a row before its "to".
         std::vector<std::string> names;
@@ -100,25 +125,40 @@ TEST(CsvGraph, OnlyTheEdgeColumnsOfDataRowsBecomeNames) {
     };
     const std::vector<Case> cases = {
         {"a header row is no edge", "source,target\na,b\n", csvOptions(',', true), {"a", "b"}},
-        {"without a header, the first row is an edge", "source,target\na,b\n",
-         csvOptions(',', false), {"source", "target", "a", "b"}},
-        {"a byte-order mark before the header", "\xEF\xBB\xBFsource,target\na,b\n",
-         csvOptions(',', true, "source", "target"), {"a", "b"}},
-        {"a byte-order mark before a data row", "\xEF\xBB\xBF" "a,b\n", csvOptions(',', false),
+        {"without a header, the first row is an edge",
+         "source,target\na,b\n",
+         csvOptions(',', false),
+         {"source", "target", "a", "b"}},
+        {"a byte-order mark before the header",
+         "\xEF\xBB\xBFsource,target\na,b\n",
+         csvOptions(',', true, "source", "target"),
+         {"a", "b"}},
+        {"a byte-order mark before a data row",
+         "\xEF\xBB\xBF"
+         "a,b\n",
+         csvOptions(',', false),
          {"a", "b"}},
         {"other columns, quoted or not, with separators and line breaks",
          "w,from,x,to,y\n1,a,\"p, q\",b,\"two\nlines\"\n\"3\",b,,c\n",
-         csvOptions(',', true, "from", "to"), {"a", "b", "c"}},
-        {"columns by number, past the header's", "a,b\nx,y,z\n", csvOptions(',', true, "3", "1"),
+         csvOptions(',', true, "from", "to"),
+         {"a", "b", "c"}},
+        {"columns by number, past the header's",
+         "a,b\nx,y,z\n",
+         csvOptions(',', true, "3", "1"),
          {"z", "x"}},
         {"quoted names: separators, doubled quotes, an empty quoted field beside",
-         "\"a, b\",\"say \"\"hi\"\"\",\"\"\n", csvOptions(',', false),
+         "\"a, b\",\"say \"\"hi\"\"\",\"\"\n",
+         csvOptions(',', false),
          {"a, b", "say \"hi\""}},
-        {"a quote inside an unquoted field is a quote", "5\" disk,drive\n",
-         csvOptions(',', false), {"5\" disk", "drive"}},
+        {"a quote inside an unquoted field is a quote",
+         "5\" disk,drive\n",
+         csvOptions(',', false),
+         {"5\" disk", "drive"}},
         {"blanks belong to the field", " a , b \n", csvOptions(',', false), {" a ", " b "}},
         {"Windows line ends, empty lines, no line feed at the end",
-         "a,b\r\n\r\n\nb,c\r\nc,a", csvOptions(',', false), {"a", "b", "c"}},
+         "a,b\r\n\r\n\nb,c\r\nc,a",
+         csvOptions(',', false),
+         {"a", "b", "c"}},
         {"TSV, commas in names", "a,1\tb,2\n", csvOptions('\t', false), {"a,1", "b,2"}},
         {"a header only", "from,to\r\n", csvOptions(',', true), {}},
     };
@@ -153,7 +193,9 @@ TEST(CsvGraph, EveryRowItCannotReadIsAnErrorAtItsPlace) {
         {"commas read as TSV", "x,y\n", csvOptions('\t', false),
          "f:1:4: a row of 1 column, but the edge's columns are 1 and 2 (is the file separated "
          "by commas? CSV)\n"},
-        {"a column the header does not name", "\xEF\xBB\xBF" "src,dst,w\na,b,1\n",
+        {"a column the header does not name",
+         "\xEF\xBB\xBF"
+         "src,dst,w\na,b,1\n",
          csvOptions(',', true, "source", "dst"),
          "f:1:1: no column \"source\" in the header row (its columns: \"src\", \"dst\", \"w\")\n"},
         {"a header that names a column twice", "a,b,a\nx,y,z\n", csvOptions(',', true, "a", "b"),
@@ -166,8 +208,8 @@ TEST(CsvGraph, EveryRowItCannotReadIsAnErrorAtItsPlace) {
          "f:1:1: no column 0: columns are numbered from 1\n"},
         {"one column for both ends", "a,b\nx,y\n", csvOptions(',', true, "b", "2"),
          "f:1:1: the edge's two ends are the same column, 2\n"},
-        {"a quote never closed, at its opening", "a,b\nx,y\nz,\"w\nv,u\n",
-         csvOptions(',', true), "f:3:3: a quoted field that is never closed\n"},
+        {"a quote never closed, at its opening", "a,b\nx,y\nz,\"w\nv,u\n", csvOptions(',', true),
+         "f:3:3: a quoted field that is never closed\n"},
         {"text after a closing quote", "a,b\n\"x\"y,z\nc,d\n", csvOptions(',', true),
          "f:2:4: text after the closing quote of a field (a quote inside a quoted field is "
          "written twice)\n"},

@@ -41,11 +41,11 @@ struct GraphvizMessage {
 // through `current`.
 struct DotRead {
     std::string_view text;
-    std::size_t at = 0;         // the next byte to hand to the scanner
-    std::size_t line_fed = 0;   // the line of the last byte handed to it
-    bool line_ended = true;     // whether that byte ended its line
+    std::size_t at = 0;        // the next byte to hand to the scanner
+    std::size_t line_fed = 0;  // the line of the last byte handed to it
+    bool line_ended = true;    // whether that byte ended its line
     std::vector<GraphvizMessage> messages;
-    bool in_message = false;    // a message has begun ("Error", ": ", then its text)
+    bool in_message = false;              // a message has begun ("Error", ": ", then its text)
     std::vector<std::size_t> node_lines;  // node sequence number → line_fed at its creation
     std::size_t graphs = 0;
     std::size_t second_graph_line = 0;
@@ -162,8 +162,8 @@ std::size_t lineStart(std::string_view text, std::size_t line) {
 std::string_view lineAt(std::string_view text, std::size_t line) {
     const std::size_t start = lineStart(text, line);
     const std::size_t feed = text.find('\n', start);
-    return text.substr(start, feed == std::string_view::npos ? std::string_view::npos
-                                                             : feed - start);
+    return text.substr(start,
+                       feed == std::string_view::npos ? std::string_view::npos : feed - start);
 }
 
 SourceError errorAtOffset(std::string_view text, std::size_t offset, std::string message) {
@@ -187,8 +187,8 @@ SourceError errorNear(std::string_view text, std::size_t line,
         }
         for (const std::size_t candidate : {line, line - 1}) {
             const std::string_view candidate_line = lineAt(text, candidate);
-            const std::size_t found = candidate == 0 ? std::string_view::npos
-                                                     : candidate_line.find(word);
+            const std::size_t found =
+                candidate == 0 ? std::string_view::npos : candidate_line.find(word);
             if (found != std::string_view::npos) {
                 return SourceError{candidate, columnOf(candidate_line, found), std::move(message)};
             }
@@ -247,7 +247,8 @@ SourceError graphvizError(std::string_view text, const GraphvizMessage& message)
         near = words.substr(near_at + 7, words.size() - near_at - 8);
     } else {
         const std::size_t quote = words.find('\'');
-        const std::size_t closing = quote == std::string::npos ? quote : words.find('\'', quote + 1);
+        const std::size_t closing =
+            quote == std::string::npos ? quote : words.find('\'', quote + 1);
         if (closing != std::string::npos) {
             near = words.substr(quote + 1, closing - quote - 1);
         }
@@ -289,9 +290,9 @@ std::optional<SourceError> textError(std::string_view text) {
         const std::size_t invalid = firstInvalidUtf8Byte(text);
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[invalid]));
-        return errorAtOffset(text, invalid,
-                             std::string("invalid UTF-8 byte ") + byte +
-                                 " (a DOT file is read as UTF-8)");
+        return errorAtOffset(
+            text, invalid,
+            std::string("invalid UTF-8 byte ") + byte + " (a DOT file is read as UTF-8)");
     }
     return std::nullopt;
 }
@@ -353,7 +354,8 @@ std::vector<SourceError> readDotGraph(std::string_view text, const DotOptions& o
     // appearance.
     std::vector<std::string> names(read.node_lines.size());
     std::unordered_map<std::string_view, Agnode_t*> named;
-    for (Agnode_t* node = agfstnode(dot.get()); node != nullptr; node = agnxtnode(dot.get(), node)) {
+    for (Agnode_t* node = agfstnode(dot.get()); node != nullptr;
+         node = agnxtnode(dot.get(), node)) {
         const std::size_t sequence = AGSEQ(node);
         LOOPFINDER_ASSERT(sequence < names.size());
         std::string& name = names[sequence];
@@ -367,20 +369,22 @@ std::vector<SourceError> readDotGraph(std::string_view text, const DotOptions& o
             const auto [other, added] = named.emplace(name, node);
             if (!added) {
                 errors.push_back(errorAtName(text, line, agnameof(node),
-                                           "nodes " + std::string(agnameof(other->second)) +
-                                               " and " + agnameof(node) + " are both named " +
-                                               name + ": they would be one node"));
+                                             "nodes " + std::string(agnameof(other->second)) +
+                                                 " and " + agnameof(node) + " are both named " +
+                                                 name + ": they would be one node"));
             }
         }
     }
     if (!errors.empty()) {
         return errors;
     }
-    for (Agnode_t* node = agfstnode(dot.get()); node != nullptr; node = agnxtnode(dot.get(), node)) {
+    for (Agnode_t* node = agfstnode(dot.get()); node != nullptr;
+         node = agnxtnode(dot.get(), node)) {
         addNode(graph, names[AGSEQ(node)]);
     }
     const bool directed = agisdirected(dot.get()) != 0;
-    for (Agnode_t* node = agfstnode(dot.get()); node != nullptr; node = agnxtnode(dot.get(), node)) {
+    for (Agnode_t* node = agfstnode(dot.get()); node != nullptr;
+         node = agnxtnode(dot.get(), node)) {
         for (Agedge_t* edge = agfstout(dot.get(), node); edge != nullptr;
              edge = agnxtout(dot.get(), edge)) {
             const std::string& tail = names[AGSEQ(agtail(edge))];

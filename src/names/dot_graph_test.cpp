@@ -30,9 +30,8 @@ DotResult readDot(std::string_view text, std::string label = "") {
 // `apt-cache dotty libc6`, of `cmake --graphviz` on a small project (its legend included), a
 // graph with most of the language and `dot -Tcanon` of it, an undirected and a strict graph.
 TEST(DotGraph, ReadsRealFilesAsGvprDoes) {
-    const char* const fixtures[] = {"apt-cache-dotty-libc6.gv", "cmake-graphviz.gv",
-                                    "language.gv",              "language-canon.gv",
-                                    "undirected.gv",            "strict.gv"};
+    const char* const fixtures[] = {"apt-cache-dotty-libc6.gv", "cmake-graphviz.gv", "language.gv",
+                                    "language-canon.gv",        "undirected.gv",     "strict.gv"};
     const std::string program =
         "BEG_G { printf(\"directed %d\\n\", isDirect($G)); } "
         "N { printf(\"node %s\\n\", name); } "
@@ -87,13 +86,17 @@ TEST(DotGraph, OnlyNodesAndEdgesBecomeNamesAndEdges) {
          "  a -> b [weight=2, label=\"x -> y\"]; }",
          {"a", "b"},
          {"a -> b"}},
-        {"a chain", "digraph { a -> b -> c -> a }", {"a", "b", "c"},
+        {"a chain",
+         "digraph { a -> b -> c -> a }",
+         {"a", "b", "c"},
          {"a -> b", "b -> c", "c -> a"}},
         {"subgraphs and clusters, as nodes and as edge ends",
          "digraph { subgraph cluster_x { label=\"x\"; x1 -> x2 } {r s} -> t; u -> {v w} }",
          {"x1", "x2", "r", "s", "t", "u", "v", "w"},
          {"r -> t", "s -> t", "u -> v", "u -> w", "x1 -> x2"}},
-        {"ports and compass points", "digraph { a:n -> b:p1:sw; b:e -> a }", {"a", "b"},
+        {"ports and compass points",
+         "digraph { a:n -> b:p1:sw; b:e -> a }",
+         {"a", "b"},
          {"a -> b", "b -> a"}},
         {"an HTML id, quoted and concatenated ids",
          "digraph { <<b>x</b>> -> \"y \\\"z\\\"\"; \"con\" + \"cat\" -> -1.5 }",
@@ -103,14 +106,16 @@ TEST(DotGraph, OnlyNodesAndEdgesBecomeNamesAndEdges) {
          "graph { a -- b -- c; a -- a }",
          {"a", "b", "c"},
          {"a -> a", "a -> b", "b -> a", "b -> c", "c -> b"}},
-        {"a strict graph keeps an edge once", "strict digraph { a -> b; a -> b; b -> a }",
+        {"a strict graph keeps an edge once",
+         "strict digraph { a -> b; a -> b; b -> a }",
          {"a", "b"},
          {"a -> b", "b -> a"}},
         {"a byte-order mark, comments and a preprocessor line",
          "\xEF\xBB\xBF# 1 \"made.gv\"\n/* made */ digraph { // by hand\n  a -> b # and so on\n}\n",
          {"a", "b"},
          {"a -> b"}},
-        {"Unicode names, a line continued", "digraph { Zo\xC3\xAB -> \"\xCE\xA3\\\n\xCE\xA3\" }",
+        {"Unicode names, a line continued",
+         "digraph { Zo\xC3\xAB -> \"\xCE\xA3\\\n\xCE\xA3\" }",
          {"Zo\xC3\xAB", "\xCE\xA3\xCE\xA3"},
          {"Zo\xC3\xAB -> \xCE\xA3\xCE\xA3"}},
     };
@@ -140,7 +145,8 @@ TEST(DotGraph, NamesFromTheLabelAttributeWhereANodeHasOne) {
     EXPECT_EQ(targets, (std::vector<std::string>{"app", "core", "m", "util", "plugin_iface",
                                                  "pthread", "plugin"}));
     const std::vector<std::string> edges = edgeLines(cmake.graph);
-    for (const char* edge : {"app -> core", "core -> util", "plugin -> core", "plugin_iface -> util"}) {
+    for (const char* edge :
+         {"app -> core", "core -> util", "plugin -> core", "plugin_iface -> util"}) {
         EXPECT_NE(std::find(edges.begin(), edges.end(), edge), edges.end()) << edge;
     }
 
@@ -153,11 +159,16 @@ TEST(DotGraph, NamesFromTheLabelAttributeWhereANodeHasOne) {
     const std::vector<Case> cases = {
         {"no label: the node name", "digraph { a [label=\"A\"]; a -> b }", "label", {"A", "b"}},
         {"\\N stands for the node name, in defaults too",
-         "digraph { node [label=\"\\N!\"]; a -> b; c [label=\"C\"] }", "label",
+         "digraph { node [label=\"\\N!\"]; a -> b; c [label=\"C\"] }",
+         "label",
          {"a!", "b!", "C"}},
-        {"an empty label: the node name", "digraph { a [label=\"\"]; a -> b }", "label",
+        {"an empty label: the node name",
+         "digraph { a [label=\"\"]; a -> b }",
+         "label",
          {"a", "b"}},
-        {"another attribute", "digraph { a [tooltip=\"first\"]; a -> b }", "tooltip",
+        {"another attribute",
+         "digraph { a [tooltip=\"first\"]; a -> b }",
+         "tooltip",
          {"first", "b"}},
         {"an attribute no node has", "digraph { a -> b }", "label", {"a", "b"}},
     };

@@ -1,12 +1,12 @@
 #include "names/graph_reading_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 namespace loopfinder::names {
 
@@ -14,7 +14,8 @@ std::vector<std::string> edgeLines(const NamedGraph& graph) {
     std::vector<std::string> lines;
     for (std::uint64_t id = 1; id <= nodeCount(graph); ++id) {
         for (const std::uint64_t to : successorsOf(graph, id)) {
-            lines.push_back(std::string(nameOf(graph, id)) + " -> " + std::string(nameOf(graph, to)));
+            lines.push_back(std::string(nameOf(graph, id)) + " -> " +
+                            std::string(nameOf(graph, to)));
         }
     }
     std::sort(lines.begin(), lines.end());

@@ -66,8 +66,8 @@ struct GraphmlRead {
     std::optional<std::string> label_key_id;  // once the first graph starts
     std::vector<NodeDeclaration> nodes;
     std::unordered_map<std::string, std::size_t> node_index;  // id → index in nodes
-    std::vector<std::size_t> open_nodes;        // indexes into nodes
-    std::vector<std::size_t> open_node_depths;  // their depths in `open`
+    std::vector<std::size_t> open_nodes;                      // indexes into nodes
+    std::vector<std::size_t> open_node_depths;                // their depths in `open`
     std::vector<EdgeDeclaration> edges;
     // The label data being read: its depth in `open`, its own text, and yEd's NodeLabel in it.
     std::optional<std::size_t> label_depth;
@@ -444,10 +444,10 @@ std::vector<SourceError> readGraphmlGraph(std::string_view text, const GraphmlOp
         if (status == XML_STATUS_ERROR) {
             const XML_Error code = XML_GetErrorCode(read.parser);
             if (code != XML_ERROR_ABORTED) {
-                read.errors.push_back(SourceError{
-                    static_cast<std::size_t>(XML_GetErrorLineNumber(read.parser)),
-                    static_cast<std::size_t>(XML_GetErrorColumnNumber(read.parser)) + 1,
-                    std::string("XML: ") + XML_ErrorString(code)});
+                read.errors.push_back(
+                    SourceError{static_cast<std::size_t>(XML_GetErrorLineNumber(read.parser)),
+                                static_cast<std::size_t>(XML_GetErrorColumnNumber(read.parser)) + 1,
+                                std::string("XML: ") + XML_ErrorString(code)});
             }
             return std::move(read.errors);
         }
