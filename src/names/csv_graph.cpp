@@ -1,9 +1,11 @@
-// A reader of its own rather than Debian's libcsv: libcsv reads about 150 to 250 MB/s here
-// (csv_parse with a field and a row callback over a 216 MB export, strict mode), which alone
-// takes most of the ten seconds that a gigabyte may take, and its callbacks say neither the line
-// nor the column of a field, so that its errors could not be placed. This one keeps each field
-// a view into the text (a copy only for doubled quotes), looks for quotes with memchr, and knows
-// where every field starts.
+// A reader of its own rather than Debian's libcsv. libcsv's callbacks say neither the line nor
+// the column of a field, so its errors could not be placed, and it is slower: on the same
+// 216 MB export (7 million rows of three columns, one quoted), csv_parse with a field and a row
+// callback that keep nothing takes 1.21 billion instructions per 30 MB (valgrind
+// --tool=callgrind) and reads about 380 MB/s of CPU time, this reader 0.67 billion and about
+// 550 MB/s. It keeps each field a view into the text (a copy only for doubled quotes), and
+// notes on the way whether a name holds a line break or a byte beyond ASCII, so that a name is
+// checked without a second pass.
 
 #include "names/csv_graph.h"
 
@@ -39,6 +41,10 @@ struct Field {
     std::string_view value;  // into the text, or into a copy for doubled quotes
     Position start;          // its first byte: the opening quote of a quoted field
     bool copied = false;     // its quotes were doubled, so `value` is a copy
+    // What the scan saw on the way, so that a name is checked without a second pass: a byte
+    // beyond ASCII (then its UTF-8 is checked), a line feed or carriage return (quoted only).
+    bool beyond_ascii = false;
+    bool line_break = false;
 };
 
 enum class FieldEnd { row, next_field, error, stop };
@@ -74,19 +80,6 @@ void startLine(Position& position, std::size_t at) {
     position.at = at;
 }
 
-// Moves past the line feeds in [position.at, end), counting lines.
-void passLineFeeds(std::string_view text, Position& position, std::size_t end) {
-    while (true) {
-        const void* feed = std::memchr(text.data() + position.at, '\n', end - position.at);
-        if (feed == nullptr) {
-            position.at = end;
-            return;
-        }
-        startLine(position,
-                  static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1);
-    }
-}
-
 // After a field: the separator, the line's end or the text's end.
 FieldEnd endOfField(Reader& reader) {
     Position& position = reader.position;
@@ -118,22 +111,37 @@ FieldEnd readQuoted(Reader& reader, Field& field, std::string& copy) {
     const std::size_t first = position.at + 1;
     position.at = first;
     bool doubled = false;
+    // A byte at a time rather than memchr: quoted fields are mostly short, and their line feeds
+    // must be counted on the way.
+    std::size_t at = first;
     while (true) {
-        const void* found = std::memchr(text.data() + position.at, '"', text.size() - position.at);
-        if (found == nullptr) {
+        unsigned char bits = 0;
+        while (at < text.size() && text[at] != '"') {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            bits |= byte;
+            if (byte == '\n' || byte == '\r') {
+                field.line_break = true;
+                if (byte == '\n') {
+                    ++position.line;
+                    position.line_start = at + 1;
+                }
+            }
+            ++at;
+        }
+        field.beyond_ascii = field.beyond_ascii || bits >= 0x80;
+        if (at == text.size()) {
             addError(reader, field.start, "a quoted field that is never closed");
             return FieldEnd::stop;
         }
-        const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        passLineFeeds(text, position, quote);
-        position.at = quote + 1;
-        if (position.at < text.size() && text[position.at] == '"') {
+        ++at;
+        if (at < text.size() && text[at] == '"') {
             doubled = true;
-            ++position.at;
+            ++at;
             continue;
         }
         break;
     }
+    position.at = at;
     field.value = text.substr(first, position.at - 1 - first);
     if (doubled) {
         copy.clear();
@@ -161,9 +169,12 @@ FieldEnd readBare(Reader& reader, Field& field) {
     Position& position = reader.position;
     const std::string_view text = reader.text;
     std::size_t at = position.at;
+    unsigned char bits = 0;
     while (at < text.size() && !reader.ends_bare[static_cast<unsigned char>(text[at])]) {
+        bits |= static_cast<unsigned char>(text[at]);
         ++at;
     }
+    field.beyond_ascii = bits >= 0x80;
     field.value = text.substr(position.at, at - position.at);
     position.at = at;
     const FieldEnd end = endOfField(reader);
@@ -281,10 +292,13 @@ std::optional<std::size_t> columnIndex(Reader& reader, std::string_view word,
 
 // The edge's end in `field`, or nothing once its error is added.
 bool checkName(Reader& reader, const Field& field, std::size_t index) {
-    const std::optional<std::string> problem = nameProblem(field.value);
-    if (!problem) {
+    // What nameProblem says, without going over a good name's bytes again.
+    if (!field.value.empty() && !field.line_break &&
+        (!field.beyond_ascii || isValidUtf8(field.value))) {
         return true;
     }
+    const std::optional<std::string> problem = nameProblem(field.value);
+    LOOPFINDER_ASSERT(problem.has_value());
     Position place = field.start;
     const std::string column = " (column " + std::to_string(index + 1) + ")";
     std::string message = *problem + column;
@@ -306,8 +320,8 @@ bool checkName(Reader& reader, const Field& field, std::size_t index) {
 
 }  // namespace
 
-std::vector<SourceError> readCsvGraph(std::string_view text, const CsvOptions& options,
-                                      NamedGraph& graph) {
+std::vector<SourceError> forEachCsvEdge(std::string_view text, const CsvOptions& options,
+                                        const CsvEdgeTaker& take_edge) {
     Reader reader;
     reader.text = text;
     reader.separator = options.separator;
@@ -400,10 +414,18 @@ std::vector<SourceError> readCsvGraph(std::string_view text, const CsvOptions& o
             break;
         }
         if (from_ok && to_ok && reader.errors.empty()) {
-            addEdge(graph, from_field.value, to_field.value, row_line);
+            take_edge(from_field.value, to_field.value, row_line);
         }
     }
     return std::move(reader.errors);
+}
+
+std::vector<SourceError> readCsvGraph(std::string_view text, const CsvOptions& options,
+                                      NamedGraph& graph) {
+    return forEachCsvEdge(text, options,
+                          [&graph](std::string_view from, std::string_view to, std::size_t line) {
+                              addEdge(graph, from, to, line);
+                          });
 }
 
 }  // namespace loopfinder::names

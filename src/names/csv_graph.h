@@ -7,6 +7,8 @@
 // skipped, and so is a UTF-8 byte-order mark at the start. Columns other than the edge's two
 // are read over and never checked.
 
+#include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +27,13 @@ struct NamedGraph;
 // an error, no more edges are added.
 std::vector<SourceError> readCsvGraph(std::string_view text, const CsvOptions& options,
                                       NamedGraph& graph);
+
+// Takes one row's edge: its two names (valid only during the call) and the row's first line.
+using CsvEdgeTaker = std::function<void(std::string_view, std::string_view, std::size_t)>;
+
+// The reading itself, as readCsvGraph reads, each edge handed to `take_edge` rather than added
+// to a graph: the reader's own speed is measured through it.
+std::vector<SourceError> forEachCsvEdge(std::string_view text, const CsvOptions& options,
+                                        const CsvEdgeTaker& take_edge);
 
 }  // namespace loopfinder::names

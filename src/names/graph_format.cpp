@@ -103,10 +103,16 @@ std::optional<std::string> nameProblem(std::string_view name) {
     if (name.empty()) {
         return "an empty name";
     }
-    if (name.find_first_of("\r\n") != std::string_view::npos) {
-        return "a name that holds a line break, which names.txt cannot keep";
+    // One pass over the bytes, as every name of a large file comes here: UTF-8 is checked
+    // only for a name that is not all ASCII.
+    bool ascii = true;
+    for (const char c : name) {
+        if (c == '\n' || c == '\r') {
+            return "a name that holds a line break, which names.txt cannot keep";
+        }
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
-    if (!isValidUtf8(name)) {
+    if (!ascii && !isValidUtf8(name)) {
         return "a name that is not valid UTF-8";
     }
     return std::nullopt;
