@@ -9,6 +9,7 @@
 
 #include "names/csv_graph.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>

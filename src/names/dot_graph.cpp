@@ -10,6 +10,7 @@
 
 #include <cgraph.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
