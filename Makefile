@@ -204,10 +204,13 @@ arm64-deps: test-deps
 	fi
 
 # No benchmarks and no fuzz targets: only the suite runs here. As a prefix path, the sysroot
-# stays in the cache and pkg-config finds ISA-L there whenever CMake configures again.
+# stays in the cache and pkg-config finds ISA-L and cgraph there whenever CMake configures again.
+# The built programs find the sysroot's libraries through their RPATH, which, unlike a RUNPATH,
+# the loader also searches for a library's own libraries (cgraph's libcdt).
 $(ARM64_DIR)/build.ninja: | arm64-deps
 	cmake -S . -B $(ARM64_DIR) -G Ninja -DCMAKE_PREFIX_PATH=$(ARM64_SYSROOT)/usr \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--disable-new-dtags \
 	    -DLOOPFINDER_WERROR=ON -DLOOPFINDER_BUILD_BENCHMARKS=OFF -DLOOPFINDER_BUILD_FUZZERS=OFF
 
 arm64-build: arm64-deps $(ARM64_DIR)/build.ninja
