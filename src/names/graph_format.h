@@ -35,7 +35,8 @@ struct DotOptions {
 };
 
 // CSV and TSV: a header row unless `header` is false; the edge goes from column `from` to
-// column `to`, each a header name or a number from 1 (empty: the first and the second column).
+// column `to`, each a number from 1 (a word of digits) or else a header name, as the header
+// writes it (empty: the first and the second column).
 struct CsvOptions {
     char separator = ',';  // '\t' for TSV
     bool header = true;
