@@ -34,8 +34,9 @@ FUZZ_TEST_SECONDS := 5
 FUZZ_TARGETS := data_file text_draw png_stream csv_graph
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
                     zlib1g-dev libisal-dev fonts-dejavu-core
-# The companion loopfinder-names reads DOT through Graphviz's cgraph and GraphML through Expat.
-NAMES_PACKAGES   := libgraphviz-dev libexpat1-dev
+# The companion loopfinder-names reads DOT through Graphviz's cgraph and GraphML through Expat,
+# and walks cycles and strongly connected groups with Boost.Graph (headers only).
+NAMES_PACKAGES   := libgraphviz-dev libexpat1-dev libboost-graph-dev
 # The companion's format readers are checked against the tools whose reading they must match:
 # Graphviz's gvpr, Python's csv module and NetworkX.
 TEST_PACKAGES    := libgtest-dev libgmock-dev libbenchmark-dev graphviz python3 python3-networkx
