@@ -21,9 +21,13 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
 
 # The stripped programs also lose the compilers' version notes, which Debian's own packaging
 # tools remove as well.
+set(loopfinder_programs loopfinder)
+if(TARGET loopfinder-names)
+    list(APPEND loopfinder_programs loopfinder-names)
+endif()
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program loopfinder loopfinder-names)
+        foreach(program ${loopfinder_programs})
             execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
                             COMMAND_ERROR_IS_FATAL ANY)
