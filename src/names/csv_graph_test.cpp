@@ -172,9 +172,10 @@ TEST(CsvGraph, OnlyTheEdgeColumnsOfDataRowsBecomeNames) {
 
 TEST(CsvGraph, AnEdgeGivesTheLineWhereItsRowStarts) {
     const CsvResult read = readCsv("a,b,\"x\ny\"\nb,c\na,b\nc,c\n", csvOptions(',', false));
-    EXPECT_EQ(read.graph.duplicate_edges, 1U);
-    EXPECT_EQ(read.graph.first_duplicate_line, 4U);
-    EXPECT_EQ(read.graph.first_self_loop_line, 5U);
+    const EdgeTally tally = edgeTally(read.graph);
+    EXPECT_EQ(tally.repeated_edges, 1U);
+    EXPECT_EQ(tally.first_repeat_line, 4U);
+    EXPECT_EQ(tally.first_self_loop_line, 5U);
 }
 
 TEST(CsvGraph, EveryRowItCannotReadIsAnErrorAtItsPlace) {

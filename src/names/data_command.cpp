@@ -245,8 +245,12 @@ int runDataCommand(int argc, char** argv) {
         return *arguments.status;
     }
     DataRequest request;
+    std::optional<int> status;
     for (const FoundOption& option : arguments.options) {
-        if (takeGraphOption(option, request.source)) {
+        if (takeGraphOption(option, request.source, status)) {
+            if (status) {
+                return *status;
+            }
             continue;
         }
         if (option.name == "chain") {
@@ -261,7 +265,8 @@ int runDataCommand(int argc, char** argv) {
         return usageError("data takes one graph file");
     }
     request.source.path = arguments.operands[0];
-    return writeData(request);
+    status = settleGraphFormat(request.source);
+    return status ? *status : writeData(request);
 }
 
 }  // namespace loopfinder::names

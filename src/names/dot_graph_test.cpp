@@ -132,9 +132,10 @@ TEST(DotGraph, OnlyNodesAndEdgesBecomeNamesAndEdges) {
 
 TEST(DotGraph, RepeatedEdgesAndSelfLoopsAreCountedAsInAnEdgeList) {
     const DotResult read = readDot("digraph { a -> b; a -> b; b -> b; a -> b }");
-    EXPECT_EQ(read.graph.edges, 2U);
-    EXPECT_EQ(read.graph.duplicate_edges, 2U);
-    EXPECT_EQ(read.graph.self_loops, 1U);
+    const EdgeTally tally = edgeTally(read.graph);
+    EXPECT_EQ(tally.edges, 2U);
+    EXPECT_EQ(tally.repeated_edges, 2U);
+    EXPECT_EQ(tally.self_loops, 1U);
 }
 
 // CMake names its nodes node0, node1, ... and puts the target in the label.

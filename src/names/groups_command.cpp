@@ -70,14 +70,19 @@ int runGroupsCommand(int argc, char** argv) {
         return *arguments.status;
     }
     GraphSource source;
+    std::optional<int> status;
     for (const FoundOption& option : arguments.options) {
-        takeGraphOption(option, source);
+        takeGraphOption(option, source, status);
+        if (status) {
+            return *status;
+        }
     }
     if (arguments.operands.size() != 1) {
         return usageError("groups takes one graph file");
     }
     source.path = arguments.operands[0];
-    return printGroups(source);
+    status = settleGraphFormat(source);
+    return status ? *status : printGroups(source);
 }
 
 }  // namespace loopfinder::names
