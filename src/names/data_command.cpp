@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "graph_input/data_error_text.h"
 #include "graph_input/posix_file.h"
 #include "names/command_line.h"
 #include "names/commands.h"
@@ -87,20 +86,6 @@ bool isAnOutput(const Input& input, std::string_view what,
             return true;
         }
     }
-    return false;
-}
-
-// Whether every name can be written to names.txt, one name a line; says which cannot.
-bool namesFitNamesFile(const NamedGraph& graph, std::string_view display_name) {
-    const std::uint64_t id = firstUnwritableName(graph);
-    if (id == 0) {
-        return true;
-    }
-    const std::string_view name = nameOf(graph, id);
-    std::cerr << "loopfinder-names: " << display_name << ": "
-              << (name.empty() ? "a name is empty"
-                               : "the name " + quoteText(name) + " holds a line break")
-              << ", which names.txt cannot keep: it holds one name a line\n";
     return false;
 }
 
@@ -218,7 +203,7 @@ int writeData(const DataRequest& request) {
         return request.force ||
                (!isAnOutput(input, "edge list", output_paths) && mayReplaceData(data_path));
     });
-    if (!read || !namesFitNamesFile(read->graph, read->display_name)) {
+    if (!read) {
         return kInputError;
     }
     const std::optional<ChosenChain> chain = chainOf(read->graph, request, output_paths);

@@ -86,6 +86,8 @@ TEST(EdgeList, EveryLineItCannotReadIsAnErrorAtItsPlace) {
         {"a b c", "f:1:5: expected the end of the line after the edge a -> b: one edge per line"},
         {"\"open -> b", "f:1:1: the quoted name has no closing '\"'"},
         {"\"\" -> b", "f:1:1: a name cannot be empty"},
+        {"a -> \"old\rMac\"",
+         "f:1:6: a name cannot hold a carriage return: names.txt keeps one name a line"},
         {"a,,b", "f:1:3: expected a name"},
         {"-> b", "f:1:1: expected a name"},
         {"a\"b\" c", "f:1:2: expected \"->\", a comma or a blank after the name a"},

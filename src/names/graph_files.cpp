@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/decimal_text.h"
+#include "common/invariant.h"
 #include "common/uninitialized_allocator.h"
 
 namespace loopfinder::names {
@@ -102,9 +103,12 @@ bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest, cons
     appendText(piece, namesHeader(data_digest));
     appendText(piece, "\n");
     for (std::uint64_t id = 1; id <= nodeCount(graph) && goOn(piece); ++id) {
+        // Every reader refuses a name that would not stay one line (nameProblem, scanName).
+        const std::string_view name = nameOf(graph, id);
+        LOOPFINDER_ASSERT(!name.empty() && name.find_first_of("\n\r") == std::string_view::npos);
         piece.out = writeDecimal(piece.out, id);
         *piece.out++ = '\t';
-        appendText(piece, nameOf(graph, id));
+        appendText(piece, name);
         appendText(piece, "\n");
     }
     return finish(piece);

@@ -7,11 +7,8 @@
 namespace loopfinder::names {
 namespace {
 
-constexpr CommandOption kOptions[] = {{"format", true},
-                                      {"label", true, true},
-                                      {"from", true},
-                                      {"to", true},
-                                      {"no-header", false}};
+constexpr CommandOption kOptions[] = {
+    {"format", true}, {"label", true, true}, {"from", true}, {"to", true}, {"no-header", false}};
 
 // The attribute (DOT) or data key (GraphML) that --label without a key takes.
 constexpr std::string_view kDefaultLabel = "label";
@@ -57,8 +54,7 @@ std::optional<int> settleGraphFormat(GraphSource& source) {
     const bool has_columns = format == GraphFormat::csv || format == GraphFormat::tsv;
     const std::string read_as = " (read as " + std::string(formatWord(format)) + ")";
     if (source.label_given && !has_labels) {
-        return usageError("--label is for DOT and GraphML files, not for " + source.path +
-                          read_as);
+        return usageError("--label is for DOT and GraphML files, not for " + source.path + read_as);
     }
     if (source.columns_given && !has_columns) {
         return usageError("--from, --to and --no-header are for CSV and TSV files, not for " +

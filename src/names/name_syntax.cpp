@@ -127,6 +127,8 @@ NameView scanName(std::string_view line, std::size_t at, std::string& scratch) {
             view.error = "the quoted name has no closing '\"'";
         } else if (name.empty()) {
             view.error = "a name cannot be empty";
+        } else if (name.find('\r') != std::string_view::npos) {
+            view.error = "a name cannot hold a carriage return: names.txt keeps one name a line";
         } else {
             view.name = name;
             view.end = k + 1;

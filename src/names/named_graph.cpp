@@ -276,16 +276,6 @@ std::span<const std::uint64_t> successorsOf(const NamedGraph& graph, std::uint64
         .subspan(adjacency.starts[id - 1], adjacency.starts[id] - adjacency.starts[id - 1]);
 }
 
-std::uint64_t firstUnwritableName(const NamedGraph& graph) {
-    for (std::uint64_t id = 1; id <= nodeCount(graph); ++id) {
-        const std::string_view name = nameOf(graph, id);
-        if (name.empty() || name.find_first_of("\n\r") != std::string_view::npos) {
-            return id;
-        }
-    }
-    return 0;
-}
-
 EdgeTally edgeTally(const NamedGraph& graph) {
     const Adjacency& adjacency = adjacencyOf(graph);
     EdgeTally tally;

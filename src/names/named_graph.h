@@ -114,10 +114,6 @@ std::string_view nameOf(const NamedGraph& graph, std::uint64_t id);
 // first call after new edges sorts them all: read the graph once it is built.
 std::span<const std::uint64_t> successorsOf(const NamedGraph& graph, std::uint64_t id);
 
-// The first node whose name names.txt cannot hold, one name a line: an empty name, or one with a
-// line feed or a carriage return (which formats with quoted strings can give); 0 for none.
-std::uint64_t firstUnwritableName(const NamedGraph& graph);
-
 // What the notes on standard error say about the edges given.
 struct EdgeTally {
     std::size_t edges = 0;  // distinct edges

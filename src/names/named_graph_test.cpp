@@ -83,26 +83,6 @@ TEST(NamedGraph, ManyNamesKeepTheirIdsAndTheirViews) {
     EXPECT_EQ(nodeCount(graph), 50001u);
 }
 
-TEST(NamedGraph, NamesThatNamesTxtCannotHoldAreFound) {
-    struct Case {
-        std::vector<std::string> names;
-        std::uint64_t first_unwritable;
-    };
-    const std::vector<Case> cases = {
-        {{"a", "b c", "tab\there"}, 0},
-        {{"a", "two\nlines", "b"}, 2},
-        {{"a", "b", "windows\r"}, 3},
-        {{"", "a"}, 1},
-    };
-    for (const Case& c : cases) {
-        NamedGraph graph;
-        for (const std::string& name : c.names) {
-            addNode(graph, name);
-        }
-        EXPECT_EQ(firstUnwritableName(graph), c.first_unwritable) << c.names[1];
-    }
-}
-
 TEST(NamedGraph, ChainNamesMustBeNodes) {
     const NamedGraph graph = numberGraph(readEdgeList("a b\nb \"c d\"\n").edges);
     const ChainIds ids = chainIds(graph, readChainNames("\"c d\" a\nb typo\n").names);
