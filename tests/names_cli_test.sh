@@ -143,6 +143,18 @@ printf '1\ta\n' > names.txt
 [ $? -eq 0 ] && grep -qx 'loopfinder-names [0-9][0-9.]*' out.txt || { cat out.txt err.txt; fail "--version"; }
 "$names_program" --help > out.txt 2> err.txt
 [ $? -eq 0 ] && grep -q '^Usage: loopfinder-names data' out.txt || { cat out.txt err.txt; fail "--help"; }
+# A format option that its format has no use for is refused, not passed over.
+for case in "--format=xml|--format xml: the formats are edges, dot, csv, tsv and graphml" \
+            "--label|--label is for DOT and GraphML files, not for edges.txt (read as edges)" \
+            "--from=2|--from, --to and --no-header are for CSV and TSV files, not for edges.txt (read as edges)" \
+            "--no-header --format=dot|--from, --to and --no-header are for CSV and TSV files, not for edges.txt (read as dot)" \
+            "--label=|--label= needs a key: --label alone takes \"label\""; do
+    # shellcheck disable=SC2086 # the words of a case are its arguments
+    "$names_program" data edges.txt ${case%%|*} > out.txt 2> err.txt
+    status=$?
+    [ "$status" -eq 2 ] && [ "$(head -n 1 err.txt)" = "loopfinder-names: ${case#*|}" ] \
+        || { head -n 1 err.txt; fail "data edges.txt ${case%%|*}: status $status"; }
+done
 for arguments in "" "sort edges.txt" "data" "data edges.txt --chain" "loops --folder x" "data edges.txt --force=yes" "groups" "groups a b" "groups edges.txt --force"; do
     # shellcheck disable=SC2086 # the words of a case are its arguments
     "$names_program" $arguments > out.txt 2> err.txt

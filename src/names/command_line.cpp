@@ -14,15 +14,21 @@
 namespace loopfinder::names {
 
 const std::string_view kUsage =
-    "Usage: loopfinder-names data GRAPH [--chain CHAIN_FILE|nodes] [--folder FOLDER] [--force]\n"
-    "       loopfinder-names groups GRAPH\n"
+    "Usage: loopfinder-names data GRAPH [GRAPH_OPTIONS] [--chain CHAIN_FILE|nodes]\n"
+    "                             [--folder FOLDER] [--force]\n"
+    "       loopfinder-names groups GRAPH [GRAPH_OPTIONS]\n"
     "       loopfinder-names loops [--names NAMES_FILE] [RUN_OUTPUT]\n"
     "       loopfinder-names --help | --version\n"
+    "GRAPH:  an edge list (a -> b, one edge a line), DOT (.dot, .gv), CSV (.csv), TSV (.tsv)\n"
+    "        or GraphML (.graphml), by its extension; - for standard input. GRAPH_OPTIONS:\n"
+    "        --format edges|dot|csv|tsv|graphml   the format, whatever the extension\n"
+    "        --label[=KEY]   names from DOT's label attribute or GraphML's data KEY (label)\n"
+    "        --from COLUMN --to COLUMN   CSV/TSV columns by header name or number from 1\n"
+    "        --no-header     CSV/TSV without a header row\n"
     "data:   writes FOLDER/Data.txt (default: the current folder) for loopfinder, and\n"
-    "        FOLDER/names.txt, from an edge list of named nodes (- for standard input); the\n"
-    "        chain goes through the graph's shortest cycles, or is CHAIN_FILE's names, or\n"
-    "        every node in order of first appearance (nodes); a Data.txt that\n"
-    "        loopfinder-names did not write is replaced only with --force\n"
+    "        FOLDER/names.txt; the chain goes through the graph's shortest cycles, or is\n"
+    "        CHAIN_FILE's names, or every node in order of first appearance (nodes); a\n"
+    "        Data.txt that loopfinder-names did not write is replaced only with --force\n"
     "groups: prints the strongly connected groups of GRAPH, largest first, one a line\n"
     "loops:  prints the loops of loopfinder's standard output (RUN_OUTPUT, default standard\n"
     "        input) with names, one loop a line, from NAMES_FILE (default names.txt)\n";

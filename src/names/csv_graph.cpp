@@ -19,6 +19,7 @@
 
 #include "common/invariant.h"
 #include "graph_input/utf8_check.h"
+#include "names/edge_intake.h"
 #include "names/named_graph.h"
 
 namespace loopfinder::names {
@@ -423,10 +424,14 @@ std::vector<SourceError> forEachCsvEdge(std::string_view text, const CsvOptions&
 
 std::vector<SourceError> readCsvGraph(std::string_view text, const CsvOptions& options,
                                       NamedGraph& graph) {
-    return forEachCsvEdge(text, options,
-                          [&graph](std::string_view from, std::string_view to, std::size_t line) {
-                              addEdge(graph, from, to, line);
-                          });
+    EdgeIntake intake;
+    startIntake(intake, graph);
+    std::vector<SourceError> errors = forEachCsvEdge(
+        text, options, [&intake](std::string_view from, std::string_view to, std::size_t line) {
+            takeEdge(intake, from, to, line);
+        });
+    finishIntake(intake);
+    return errors;
 }
 
 }  // namespace loopfinder::names

@@ -1,9 +1,9 @@
 #include "names/edge_list.h"
 
-#include <array>
 #include <cstring>
 
 #include "graph_input/utf8_check.h"
+#include "names/edge_intake.h"
 #include "names/named_graph.h"
 
 namespace loopfinder::names {
@@ -135,24 +135,16 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text;
 }
 
-// How many edges a reader may hold back before it takes them in: the names of an edge stay good
-// while the next kEdgesHeld - 1 are read.
-constexpr std::size_t kEdgesHeld = 16;
-
-// Where the names of the last kEdgesHeld edges are unescaped, owned by whoever holds the edges.
-using EdgeScratch = std::array<LineScratch, kEdgesHeld>;
-
 // Calls `take(edge, line number)` for each edge of `text` while there is no error, and gives
-// the errors. The names of an edge stay good while the next kEdgesHeld - 1 are read and as long
-// as `scratch` lives.
+// the errors. The names of an edge are good during the call.
 template <typename Take>
-std::vector<SourceError> readEdges(std::string_view text, EdgeScratch& scratch, Take take) {
+std::vector<SourceError> readEdges(std::string_view text, Take take) {
     std::vector<SourceError> errors;
     text = withoutByteOrderMark(text);
     // Most texts are valid UTF-8 as a whole, checked many bytes at a time; only a text that is
     // not is checked line by line, to say where.
     const bool valid_utf8 = isValidUtf8(text);
-    std::size_t edges = 0;
+    LineScratch scratch;
     std::size_t number = 1;
     for (const char* at = text.data(); at < text.data() + text.size(); ++number) {
         const std::size_t left = static_cast<std::size_t>(text.data() + text.size() - at);
@@ -166,70 +158,15 @@ std::vector<SourceError> readEdges(std::string_view text, EdgeScratch& scratch, 
         }
         std::optional<LineEdge> edge;
         if (!error) {
-            edge = readEdgeLine(line, number, scratch[edges % kEdgesHeld], error);
+            edge = readEdgeLine(line, number, scratch, error);
         }
         if (error) {
             errors.push_back(std::move(*error));
         } else if (edge && errors.empty()) {
             take(*edge, number);
-            ++edges;
         }
     }
     return errors;
-}
-
-// Edges on their way into a graph. Each name's look-up is begun kEdgesHeld edges before it is
-// made, in two steps: its table slot is brought into the cache, then halfway the name that
-// slot holds. A gigabyte's table of names is far bigger than the cache; without the hints the
-// reader would wait on memory at every name.
-struct HeldEdge {
-    LineEdge edge;
-    std::size_t line = 0;
-    std::uint64_t from_hash = 0;
-    std::uint64_t to_hash = 0;
-    bool same_from = false;  // the same first name as the edge before
-};
-
-struct EdgesOnTheirWay {
-    NamedGraph* graph = nullptr;
-    HeldEdge held[kEdgesHeld];
-    std::size_t taken = 0;
-    std::size_t added = 0;
-    std::uint64_t from_id = 0;  // of the last edge added
-};
-
-void addHeld(EdgesOnTheirWay& way) {
-    const HeldEdge& next = way.held[way.added++ % kEdgesHeld];
-    // Lists give a node's edges one after the other: the first name is looked up once a node.
-    if (!next.same_from || way.from_id == 0) {
-        way.from_id = addNode(*way.graph, next.edge.from, next.from_hash);
-    }
-    addEdgeBetween(*way.graph, way.from_id, addNode(*way.graph, next.edge.to, next.to_hash),
-                   next.line);
-}
-
-void holdEdge(EdgesOnTheirWay& way, const LineEdge& edge, std::size_t line) {
-    if (way.taken - way.added == kEdgesHeld - 1) {
-        addHeld(way);
-    }
-    HeldEdge& held = way.held[way.taken % kEdgesHeld];
-    held.same_from = way.taken > 0 && way.held[(way.taken - 1) % kEdgesHeld].edge.from == edge.from;
-    held.edge = edge;
-    held.line = line;
-    if (!held.same_from) {
-        held.from_hash = nameHash(edge.from);
-        prefetchSlot(*way.graph, held.from_hash);
-    }
-    held.to_hash = nameHash(edge.to);
-    prefetchSlot(*way.graph, held.to_hash);
-    ++way.taken;
-    if (way.taken - way.added > kEdgesHeld / 2) {
-        const HeldEdge& halfway = way.held[(way.taken - kEdgesHeld / 2 - 1) % kEdgesHeld];
-        if (!halfway.same_from) {
-            prefetchEntry(*way.graph, halfway.from_hash);
-        }
-        prefetchEntry(*way.graph, halfway.to_hash);
-    }
 }
 
 // How many line feeds `text` holds.
@@ -248,8 +185,7 @@ std::size_t countLineFeeds(std::string_view text) {
 
 EdgeList readEdgeList(std::string_view text) {
     EdgeList list;
-    EdgeScratch scratch;
-    list.errors = readEdges(text, scratch, [&list](const LineEdge& edge, std::size_t number) {
+    list.errors = readEdges(text, [&list](const LineEdge& edge, std::size_t number) {
         NamedEdge named;
         named.from = edge.from;
         named.to = edge.to;
@@ -261,17 +197,13 @@ EdgeList readEdgeList(std::string_view text) {
 
 std::vector<SourceError> readEdgeListGraph(std::string_view text, NamedGraph& graph) {
     reserveEdges(graph, countLineFeeds(text) + 1);
-    // The edges still held when the text ends are added after the reading, their names still
-    // in the scratch.
-    EdgeScratch scratch;
-    EdgesOnTheirWay way;
-    way.graph = &graph;
+    EdgeIntake intake;
+    startIntake(intake, graph);
     std::vector<SourceError> errors =
-        readEdges(text, scratch,
-                  [&way](const LineEdge& edge, std::size_t line) { holdEdge(way, edge, line); });
-    while (way.added < way.taken) {
-        addHeld(way);
-    }
+        readEdges(text, [&intake](const LineEdge& edge, std::size_t line) {
+            takeEdge(intake, edge.from, edge.to, line);
+        });
+    finishIntake(intake);
     return errors;
 }
 
