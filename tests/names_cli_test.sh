@@ -92,13 +92,13 @@ check data edges.txt --folder own
     || { cat out.txt; fail "data --force did not replace own/Data.txt"; }
 "$names_program" data long.txt --folder own > out.txt 2>&1 && [ "$(sed -n 2p own/names.txt)" = "$(printf '1\tn1')" ] \
     || { cat out.txt; fail "data did not replace its own own/Data.txt"; }
-# Nor is the edge list itself replaced by its conversion, whatever path names it.
+# Nor is the graph file itself replaced by its conversion, whatever path names it.
 mkdir self && cp edges.txt self/Data.txt && cp edges.txt self/names.txt
 for arguments in "self/Data.txt --folder self" "./self/../self/Data.txt --folder ./self" "self/names.txt --folder self"; do
     # shellcheck disable=SC2086 # the words of a case are its arguments
     "$names_program" data $arguments > out.txt 2> err.txt
     status=$?
-    [ "$status" -eq 1 ] && grep -q ' is the edge list being read; --force replaces it$' err.txt \
+    [ "$status" -eq 1 ] && grep -q ' is the graph file being read; --force replaces it$' err.txt \
         && cmp -s self/Data.txt edges.txt && cmp -s self/names.txt edges.txt \
         || { cat err.txt; fail "data $arguments: status $status"; }
 done

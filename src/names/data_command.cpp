@@ -201,7 +201,7 @@ int writeData(const DataRequest& request) {
     // Nothing is parsed before it is known that the files may be written.
     const std::optional<ReadGraph> read = readGraph(request.source, [&](const Input& input) {
         return request.force ||
-               (!isAnOutput(input, "edge list", output_paths) && mayReplaceData(data_path));
+               (!isAnOutput(input, "graph file", output_paths) && mayReplaceData(data_path));
     });
     if (!read) {
         return kInputError;
