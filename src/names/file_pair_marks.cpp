@@ -8,8 +8,42 @@ namespace loopfinder::names {
 namespace {
 
 constexpr std::string_view kHeaderStart = "# names for the Data.txt of ";
-constexpr std::string_view kHeaderMiddle = " bytes with CRC-64 ";
-constexpr int kCrcDigits = 16;
+constexpr std::string_view kHeaderMiddle = "; ";
+constexpr std::string_view kNamesEnd = " bytes of names below with CRC-64 ";
+constexpr std::string_view kDataEnd = " bytes with CRC-64 ";
+constexpr std::size_t kCrcDigits = 16;
+
+void appendDigest(std::string& text, const DataDigest& digest, std::string_view between) {
+    char crc[kCrcDigits];
+    const auto written = std::to_chars(crc, crc + kCrcDigits, digest.crc64, 16);
+    const std::size_t digits = static_cast<std::size_t>(written.ptr - crc);
+    text += std::to_string(digest.size);
+    text += between;
+    text.append(kCrcDigits - digits, '0');
+    text.append(crc, digits);
+}
+
+// The digest written by appendDigest at the start of `text`, which it then leaves behind.
+std::optional<DataDigest> takeDigest(std::string_view& text, std::string_view between) {
+    DataDigest digest;
+    const auto size_end = std::from_chars(text.data(), text.data() + text.size(), digest.size);
+    if (size_end.ec != std::errc{}) {
+        return std::nullopt;
+    }
+    text.remove_prefix(static_cast<std::size_t>(size_end.ptr - text.data()));
+    if (!text.starts_with(between) || text.size() < between.size() + kCrcDigits) {
+        return std::nullopt;
+    }
+    text.remove_prefix(between.size());
+    for (const char c : text.substr(0, kCrcDigits)) {
+        if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'f')) {
+            return std::nullopt;
+        }
+    }
+    std::from_chars(text.data(), text.data() + kCrcDigits, digest.crc64, 16);
+    text.remove_prefix(kCrcDigits);
+    return digest;
+}
 
 }  // namespace
 
@@ -30,39 +64,32 @@ DataDigest digestOf(std::string_view bytes) {
     return digest;
 }
 
-std::string namesHeader(const DataDigest& digest) {
-    char crc[kCrcDigits + 1];
-    const auto written = std::to_chars(crc, crc + kCrcDigits, digest.crc64, 16);
-    const std::string_view digits(crc, static_cast<std::size_t>(written.ptr - crc));
-    return std::string(kHeaderStart) + std::to_string(digest.size) + std::string(kHeaderMiddle) +
-           std::string(kCrcDigits - digits.size(), '0') + std::string(digits);
+std::string namesHeader(const NamesHeader& header) {
+    std::string text(kHeaderStart);
+    appendDigest(text, header.data, kDataEnd);
+    text += kHeaderMiddle;
+    appendDigest(text, header.names, kNamesEnd);
+    return text;
 }
 
-std::optional<DataDigest> readNamesHeader(std::string_view line) {
+std::optional<NamesHeader> readNamesHeader(std::string_view line) {
     if (!line.starts_with(kHeaderStart)) {
         return std::nullopt;
     }
     line.remove_prefix(kHeaderStart.size());
-    DataDigest digest;
-    const auto size_end = std::from_chars(line.data(), line.data() + line.size(), digest.size);
-    if (size_end.ec != std::errc{}) {
-        return std::nullopt;
-    }
-    line.remove_prefix(static_cast<std::size_t>(size_end.ptr - line.data()));
-    if (!line.starts_with(kHeaderMiddle)) {
+    NamesHeader header;
+    const std::optional<DataDigest> data = takeDigest(line, kDataEnd);
+    if (!data || !line.starts_with(kHeaderMiddle)) {
         return std::nullopt;
     }
     line.remove_prefix(kHeaderMiddle.size());
-    if (line.size() != kCrcDigits) {
+    const std::optional<DataDigest> names = takeDigest(line, kNamesEnd);
+    if (!names || !line.empty()) {
         return std::nullopt;
     }
-    for (const char c : line) {
-        if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'f')) {
-            return std::nullopt;
-        }
-    }
-    std::from_chars(line.data(), line.data() + line.size(), digest.crc64, 16);
-    return digest;
+    header.data = *data;
+    header.names = *names;
+    return header;
 }
 
 }  // namespace loopfinder::names

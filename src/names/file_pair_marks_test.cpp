@@ -17,16 +17,23 @@ TEST(FilePairMarks, TheDigestIsXzsCrc64WhateverThePieces) {
 }
 
 TEST(FilePairMarks, TheHeaderReadsBackAndNothingElseReadsAsOne) {
-    const DataDigest digest{.size = 1234, .crc64 = 0x00dc9bbdf1939faULL};
-    const std::string header = namesHeader(digest);
-    EXPECT_EQ(header, "# names for the Data.txt of 1234 bytes with CRC-64 000dc9bbdf1939fa");
-    EXPECT_EQ(readNamesHeader(header), digest);
-    for (const std::string_view line : {
-             "1\ta",
-             "# names for the Data.txt of 1234 bytes with CRC-64 00dc9bbdf1939fa",
-             "# names for the Data.txt of 1234 bytes with CRC-64 000DC9BBDF1939FA",
-             "# names for the Data.txt of x bytes with CRC-64 000dc9bbdf1939fa",
-             "# names for the Data.txt of 1234 bytes with CRC-64 000dc9bbdf1939fa ",
+    const NamesHeader digests{.data = {.size = 1234, .crc64 = 0x00dc9bbdf1939faULL},
+                              .names = {.size = 0, .crc64 = 0xffffffffffffffffULL}};
+    const std::string header = namesHeader(digests);
+    EXPECT_EQ(header,
+              "# names for the Data.txt of 1234 bytes with CRC-64 000dc9bbdf1939fa; 0 bytes of "
+              "names below with CRC-64 ffffffffffffffff");
+    EXPECT_EQ(readNamesHeader(header), digests);
+    const std::string_view data = "# names for the Data.txt of 1234 bytes with CRC-64 ";
+    const std::string_view names = "; 0 bytes of names below with CRC-64 ";
+    for (const std::string& line : {
+             std::string("1\ta"),
+             std::string(data) + "00dc9bbdf1939fa" + std::string(names) + "ffffffffffffffff",
+             std::string(data) + "000DC9BBDF1939FA" + std::string(names) + "ffffffffffffffff",
+             std::string(data) + "000dc9bbdf1939fa" + std::string(names) + "fffffffffffffffff",
+             std::string(data) + "000dc9bbdf1939fa" + std::string(names) + "ffffffffffffffff ",
+             std::string(data) + "000dc9bbdf1939fa",
+             header.substr(0, header.size() - 1),
          }) {
         EXPECT_FALSE(readNamesHeader(line)) << line;
     }
