@@ -37,14 +37,21 @@ edges.txt:5: note: 1 self loop(s) kept, which no loop of three or more nodes can
 loopfinder-names: the chain of 3 ids goes through 1 of the graph'"'"'s 1 cycle of three nodes or more, the shortest first'
 check data edges.txt
 [ "$(cat Data.txt)" = "$(printf '%s\n1:2\n2:3\n3:1,3\n1,2,3' "$title")" ] || { cat Data.txt; fail "Data.txt above"; }
-# names.txt's header holds Data.txt's size and CRC-64, the CRC that xz computes.
+# names.txt's header holds the size and CRC-64 of Data.txt and of the lines below it, the CRC
+# that xz computes.
 header=$(head -n 1 names.txt)
-[ "$header" = "# names for the Data.txt of $(wc -c < Data.txt) bytes with CRC-64 ${header##* }" ] \
+tail -n +2 names.txt > names-lines.txt
+crcs=$(echo "$header" | sed -n 's/^# names for the Data.txt of [0-9]* bytes with CRC-64 \([0-9a-f]*\); [0-9]* bytes of names below with CRC-64 \([0-9a-f]*\)$/\1 \2/p')
+[ "$header" = "# names for the Data.txt of $(wc -c < Data.txt) bytes with CRC-64 ${crcs% *}; $(wc -c < names-lines.txt) bytes of names below with CRC-64 ${crcs#* }" ] \
     || fail "names.txt's header: $header"
 if command -v xz > /dev/null; then
-    xz -c --check=crc64 Data.txt > Data.txt.xz
-    crc=$(xz --robot -lvv Data.txt.xz | awk '$1 == "block" { print $11 }')
-    [ "${header##* }" = "$crc" ] || fail "names.txt's header: $header; xz gives CRC-64 $crc"
+    for file in Data.txt names-lines.txt; do
+        xz -c --check=crc64 "$file" > "$file.xz"
+        crc=$(xz --robot -lvv "$file.xz" | awk '$1 == "block" { print $11 }')
+        want=${crcs% *}
+        [ "$file" = Data.txt ] || want=${crcs#* }
+        [ "$crc" = "$want" ] || fail "names.txt's header: $header; xz gives $file the CRC-64 $crc"
+    done
 fi
 printf '\357\273\277a -> b\nb -> c\nc -> a\n' > bom.txt
 want_status=0 want_stderr="loopfinder-names: the chain of 3 ids goes through 1 of the graph's 1 cycle of three nodes or more, the shortest first"

@@ -97,11 +97,12 @@ bool writeDataText(const NamedGraph& graph, std::span<const std::uint64_t> chain
     return finish(piece);
 }
 
-bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest, const TakePiece& take) {
+namespace {
+
+// The lines of names.txt below its header, one per node: its id, a tab and its name.
+bool writeNameLines(const NamedGraph& graph, const TakePiece& take) {
     Piece piece;
     startPieces(piece, take);
-    appendText(piece, namesHeader(data_digest));
-    appendText(piece, "\n");
     for (std::uint64_t id = 1; id <= nodeCount(graph) && goOn(piece); ++id) {
         // Every reader refuses a name that would not stay one line (nameProblem, scanName).
         const std::string_view name = nameOf(graph, id);
@@ -112,6 +113,21 @@ bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest, cons
         appendText(piece, "\n");
     }
     return finish(piece);
+}
+
+}  // namespace
+
+bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest,
+                    const TakePiece& take) {
+    // The header holds the digest of the lines below it, so they are made twice: once for the
+    // digest, once to be written. Making them costs little beside writing them.
+    NamesHeader header;
+    header.data = data_digest;
+    writeNameLines(graph, [&header](std::string_view piece) {
+        addToDigest(header.names, piece);
+        return true;
+    });
+    return take(namesHeader(header) + "\n") && writeNameLines(graph, take);
 }
 
 std::string dataFileText(const NamedGraph& graph, std::span<const std::uint64_t> chain) {

@@ -25,8 +25,8 @@ using TakePiece = std::function<bool(std::string_view piece)>;
 bool writeDataText(const NamedGraph& graph, std::span<const std::uint64_t> chain,
                    const TakePiece& take);
 
-// names.txt: the header that binds it to the Data.txt of `data_digest`, then one line per node.
-// False when `take` stopped it.
+// names.txt: the header that binds it to the Data.txt of `data_digest` and to the lines below
+// it, then one line per node. False when `take` stopped it.
 bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest, const TakePiece& take);
 
 // The same, whole, for small graphs.

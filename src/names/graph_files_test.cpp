@@ -58,9 +58,13 @@ TEST(GraphFiles, NamesTxtIsBoundToItsDataTxtByItsHeader) {
 
     const std::string names = namesFileText(graph, digest);
     const std::size_t header_end = names.find('\n');
-    EXPECT_EQ(readNamesHeader(names.substr(0, header_end)), digestOf(data));
-    EXPECT_TRUE(names.substr(header_end + 1).starts_with("1\tnode 0\n2\tnode 1\n"));
-    EXPECT_TRUE(names.ends_with("\t" + long_name + "\n"));
+    const std::string lines = names.substr(header_end + 1);
+    const std::optional<NamesHeader> header = readNamesHeader(names.substr(0, header_end));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->data, digestOf(data));
+    EXPECT_EQ(header->names, digestOf(lines));
+    EXPECT_TRUE(lines.starts_with("1\tnode 0\n2\tnode 1\n"));
+    EXPECT_TRUE(lines.ends_with("\t" + long_name + "\n"));
 }
 
 // A failed write stops the writer: no piece is asked for after the one refused.

@@ -92,7 +92,8 @@ TEST(NamedGraph, ChainNamesMustBeNodes) {
 }
 
 TEST(NamedGraph, NamesFileReadsBackWhatWasWritten) {
-    const DataDigest digest{.size = 12, .crc64 = 0xabc};
+    NamesHeader digest;
+    digest.data = DataDigest{.size = 12, .crc64 = 0xabc};
     const NamesFile file = readNamesFile(namesHeader(digest) + "\n1\ta\tb\n2\tx\\y\n");
     EXPECT_TRUE(file.errors.empty());
     EXPECT_EQ(file.names, (std::map<std::uint64_t, std::string>{{1, "a\tb"}, {2, "x\\y"}}));
