@@ -117,8 +117,7 @@ bool writeNameLines(const NamedGraph& graph, const TakePiece& take) {
 
 }  // namespace
 
-bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest,
-                    const TakePiece& take) {
+bool writeNamesText(const NamedGraph& graph, const DataDigest& data_digest, const TakePiece& take) {
     // The header holds the digest of the lines below it, so they are made twice: once for the
     // digest, once to be written. Making them costs little beside writing them.
     NamesHeader header;
