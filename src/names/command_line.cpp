@@ -13,12 +13,15 @@ namespace loopfinder::names {
 
 const std::string_view kUsage =
     "Usage: loopfinder-names data EDGE_LIST [--chain CHAIN_FILE] [--folder FOLDER]\n"
-    "       loopfinder-names loops [--names NAMES_FILE] [RUN_OUTPUT]\n"
+    "       loopfinder-names loops [--names NAMES_FILE] [--data DATA_FILE] [--distinct [--count]]\n"
+    "                              [--format text|csv|json|dot] [--output FILE] [RUN_OUTPUT]\n"
     "data:  writes FOLDER/Data.txt (default: the current folder) for loopfinder, and\n"
     "       FOLDER/names.txt, from an edge list of named nodes (- for standard input);\n"
     "       the chain is CHAIN_FILE's names, else every name in order of first appearance\n"
     "loops: prints the loops of loopfinder's standard output (RUN_OUTPUT, default standard\n"
-    "       input) with names, one loop a line, from NAMES_FILE (default names.txt)\n";
+    "       input) with the names of NAMES_FILE (default names.txt), once each checked to be\n"
+    "       a cycle of DATA_FILE (default: the Data.txt beside NAMES_FILE), its pair;\n"
+    "       --distinct lists each cycle once, --count adds how often the run listed it\n";
 
 int usageError(std::string_view message) {
     std::cerr << "loopfinder-names: " << message << "\n" << kUsage;

@@ -1,7 +1,5 @@
 #include "names/named_graph.h"
 
-#include <charconv>
-
 namespace loopfinder::names {
 
 std::uint64_t addNode(NamedGraph& graph, std::string_view name) {
@@ -95,27 +93,6 @@ std::string namesFileText(const NamedGraph& graph) {
         text += std::to_string(k + 1) + "\t" + graph.names[k] + "\n";
     }
     return text;
-}
-
-NamesFile readNamesFile(std::string_view text) {
-    NamesFile file;
-    forEachLine(
-        text, file.errors,
-        [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
-            std::uint64_t id = 0;
-            const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), id);
-            const std::size_t at = static_cast<std::size_t>(end - line.data());
-            if (error != std::errc{} || at == line.size() || line[at] != '\t' ||
-                at + 1 == line.size()) {
-                return SourceError{number, columnOf(line, at),
-                                   "expected a node id, a tab and a name"};
-            }
-            if (!file.names.emplace(id, std::string(line.substr(at + 1))).second) {
-                return SourceError{number, 1, "node id " + std::to_string(id) + " named twice"};
-            }
-            return std::nullopt;
-        });
-    return file;
 }
 
 }  // namespace loopfinder::names

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -65,11 +64,5 @@ std::string dataFileText(const NamedGraph& graph, const std::vector<std::uint64_
 
 // One line per node: its id, a tab and its name.
 std::string namesFileText(const NamedGraph& graph);
-
-struct NamesFile {
-    std::map<std::uint64_t, std::string> names;
-    std::vector<SourceError> errors;
-};
-NamesFile readNamesFile(std::string_view text);
 
 }  // namespace loopfinder::names

@@ -32,18 +32,5 @@ TEST(NamedGraph, ChainNamesMustBeNodes) {
     EXPECT_EQ(errorText("chain", ids.errors[0]), "chain:2:3: typo is no node of the edge list");
 }
 
-TEST(NamedGraph, NamesFileReadsBackWhatWasWritten) {
-    const NamedGraph graph = numberGraph(readEdgeList("\"a\tb\" \"x\\\\y\"\n").edges);
-    const NamesFile file = readNamesFile(namesFileText(graph));
-    EXPECT_TRUE(file.errors.empty());
-    EXPECT_EQ(file.names, (std::map<std::uint64_t, std::string>{{1, "a\tb"}, {2, "x\\y"}}));
-
-    const NamesFile bad = readNamesFile("1\ta\nx\tb\n2\n1\tc\n");
-    ASSERT_EQ(bad.errors.size(), 3u);
-    EXPECT_EQ(errorText("n", bad.errors[0]), "n:2:1: expected a node id, a tab and a name");
-    EXPECT_EQ(errorText("n", bad.errors[1]), "n:3:2: expected a node id, a tab and a name");
-    EXPECT_EQ(errorText("n", bad.errors[2]), "n:4:1: node id 1 named twice");
-}
-
 }  // namespace
 }  // namespace loopfinder::names
