@@ -34,7 +34,9 @@ FUZZ_TEST_SECONDS := 5
 FUZZ_TARGETS := data_file text_draw png_stream
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
                     zlib1g-dev libisal-dev fonts-dejavu-core
-TEST_PACKAGES    := libgtest-dev libgmock-dev libbenchmark-dev
+# The tests of loopfinder-names loops read its CSV and JSON back with Python and draw its DOT
+# with Graphviz.
+TEST_PACKAGES    := libgtest-dev libgmock-dev libbenchmark-dev python3 graphviz
 FUZZ_PACKAGES    := clang libclang-rt-14-dev llvm
 # CPack asks dpkg-shlibdeps for the package's library dependencies; the benchmarks time with
 # /usr/bin/time.

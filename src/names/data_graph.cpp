@@ -69,11 +69,21 @@ std::optional<std::string> loopNumbers(const DataGraph& graph, std::span<const s
         }
         numbers.push_back(number);
     }
-    std::vector<std::uint32_t> sorted = numbers;
-    std::sort(sorted.begin(), sorted.end());
-    const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
-    if (twice != sorted.end()) {
-        return "it enters node " + std::to_string(idOfNumber(graph, *twice)) + " twice";
+    // Each node with its place, in order of node: a node entered twice is met twice in a row.
+    // The message names the first that the walk enters again.
+    std::vector<std::pair<std::uint32_t, std::size_t>> places;
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        places.emplace_back(numbers[k], k);
+    }
+    std::sort(places.begin(), places.end());
+    std::size_t again = numbers.size();
+    for (std::size_t k = 1; k < places.size(); ++k) {
+        if (places[k].first == places[k - 1].first) {
+            again = std::min(again, places[k].second);
+        }
+    }
+    if (again < numbers.size()) {
+        return "it enters node " + std::to_string(loop[again]) + " twice";
     }
     return std::nullopt;
 }

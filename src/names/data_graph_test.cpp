@@ -32,7 +32,8 @@ TEST(DataGraph, ALoopFitsWhenEachStepIsAnEdgeOfTheLineTheSearchReads) {
         {{1, 2, 3}, "it does not end at its first node"},
         {{1}, "it does not end at its first node"},
         {{}, "it does not end at its first node"},
-        {{1, 3, 1, 3, 1}, "it enters node 1 twice"},
+        {{3, 1, 3, 1, 3}, "it enters node 3 twice"},
+        {{1, 2, 3, 1, 2, 3, 1}, "it enters node 1 twice"},
     };
     std::vector<std::uint32_t> numbers;
     for (const FitCase& c : cases) {

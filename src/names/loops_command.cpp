@@ -97,9 +97,10 @@ bool readPair(const LoopsRequest& request, NamesFile& names, FilePair& pair) {
     const DataDigest data = digestOf(data_input->text);
     if (!(data == names.data)) {
         std::cerr << "loopfinder-names: " << pair.names_display
-                  << " was written with another Data.txt than " << pair.data_display << " (one of "
-                  << digestText(names.data) << "; this one has " << digestText(data)
-                  << "): write both again with loopfinder-names data\n";
+                  << " belongs to another Data.txt than " << pair.data_display
+                  << ": its header names one of " << digestText(names.data) << ", and "
+                  << pair.data_display << " has " << digestText(data)
+                  << "; write both again with loopfinder-names data\n";
         return false;
     }
     DataGraphRead read = readDataGraph(data_input->text, pair.data_display);
