@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -18,6 +16,7 @@
 #include "names/command_line.h"
 #include "names/commands.h"
 #include "names/data_graph.h"
+#include "names/file_lines.h"
 #include "names/file_pair_marks.h"
 #include "names/loop_format.h"
 #include "names/loop_line.h"
@@ -129,51 +128,49 @@ bool readRunLoops(const LoopsRequest& request, CheckedLoops& checked) {
             named[number] = &found->second;
         }
     }
-    std::ifstream run_file;
-    if (request.run_path != "-") {
-        run_file.open(request.run_path, std::ios::binary);
-        if (!run_file) {
-            std::cerr << "loopfinder-names: " << request.run_path << ": " << describeOsError(errno)
-                      << "\n";
-            return false;
-        }
-    }
-    std::istream& run = request.run_path == "-" ? std::cin : run_file;
     const std::string run_name = request.run_path == "-" ? "<stdin>" : request.run_path;
     checked.table.distinct = request.distinct;
     bool list_seen = false;
-    std::string line;
+    bool failed = false;
     std::vector<std::uint64_t> ids;
     std::vector<std::uint32_t> numbers;
-    for (std::size_t number = 1; std::getline(run, line); ++number) {
-        list_seen = list_seen || line == kLoopListHeading;
-        const LoopLine loop = readLoopLine(line, number, ids);
-        if (loop.error) {
-            std::cerr << errorText(run_name, *loop.error) << "\n";
-            return false;
-        }
-        if (!loop.is_loop) {
-            continue;
-        }
-        if (const std::optional<std::string> misfit = loopNumbers(graph, ids, numbers)) {
-            std::cerr << run_name << ":" << number << ": loop " << loopText(ids)
-                      << " is no cycle of the graph of " << pair.data_display << " and "
-                      << pair.names_display << ": " << *misfit << "; is " << run_name
-                      << " loopfinder's output on another Data.txt?\n";
-            return false;
-        }
-        for (std::size_t k = 0; k < numbers.size(); ++k) {
-            if (named[numbers[k]] == nullptr) {
-                std::cerr << run_name << ":" << number << ": node id " << ids[k] << " of loop "
-                          << loopText(ids) << " has no name in " << pair.names_display
-                          << ", which was edited since loopfinder-names data wrote it\n";
+    const int error =
+        forEachFileLine(request.run_path, [&](std::string_view line, std::size_t number) {
+            list_seen = list_seen || line == kLoopListHeading;
+            const LoopLine loop = readLoopLine(line, number, ids);
+            if (loop.error) {
+                std::cerr << errorText(run_name, *loop.error) << "\n";
+                failed = true;
                 return false;
             }
-        }
-        addLoop(checked.table, numbers);
+            if (!loop.is_loop) {
+                return true;
+            }
+            if (const std::optional<std::string> misfit = loopNumbers(graph, ids, numbers)) {
+                std::cerr << run_name << ":" << number << ": loop " << loopText(ids)
+                          << " is no cycle of the graph of " << pair.data_display << " and "
+                          << pair.names_display << ": " << *misfit << "; is " << run_name
+                          << " loopfinder's output on another Data.txt?\n";
+                failed = true;
+                return false;
+            }
+            for (std::size_t k = 0; k < numbers.size(); ++k) {
+                if (named[numbers[k]] == nullptr) {
+                    std::cerr << run_name << ":" << number << ": node id " << ids[k] << " of loop "
+                              << loopText(ids) << " has no name in " << pair.names_display
+                              << ", which was edited since loopfinder-names data wrote it\n";
+                    failed = true;
+                    return false;
+                }
+            }
+            addLoop(checked.table, numbers);
+            return true;
+        });
+    if (error != 0) {
+        std::cerr << "loopfinder-names: " << run_name << ": " << describeOsError(error) << "\n";
+        return false;
     }
-    if (run.bad()) {
-        std::cerr << "loopfinder-names: " << run_name << ": " << describeOsError(errno) << "\n";
+    if (failed) {
         return false;
     }
     if (!list_seen) {
