@@ -17,7 +17,8 @@ const std::string_view kUsage =
     "Usage: loopfinder-names data GRAPH [GRAPH_OPTIONS] [--chain CHAIN_FILE|nodes]\n"
     "                             [--folder FOLDER] [--force]\n"
     "       loopfinder-names groups GRAPH [GRAPH_OPTIONS]\n"
-    "       loopfinder-names loops [--names NAMES_FILE] [RUN_OUTPUT]\n"
+    "       loopfinder-names loops [--names NAMES_FILE] [--data DATA_FILE] [--distinct [--count]]\n"
+    "                              [--format text|csv|json|dot] [--output FILE] [RUN_OUTPUT]\n"
     "       loopfinder-names --help | --version\n"
     "GRAPH:  an edge list (a -> b, one edge a line), DOT (.dot, .gv), CSV (.csv), TSV (.tsv)\n"
     "        or GraphML (.graphml), by its extension; - for standard input. GRAPH_OPTIONS:\n"
@@ -31,7 +32,9 @@ const std::string_view kUsage =
     "        Data.txt that loopfinder-names did not write is replaced only with --force\n"
     "groups: prints the strongly connected groups of GRAPH, largest first, one a line\n"
     "loops:  prints the loops of loopfinder's standard output (RUN_OUTPUT, default standard\n"
-    "        input) with names, one loop a line, from NAMES_FILE (default names.txt)\n";
+    "        input) with the names of NAMES_FILE (default names.txt), once each checked to be\n"
+    "        a cycle of DATA_FILE (default: the Data.txt beside NAMES_FILE), its pair;\n"
+    "        --distinct lists each cycle once, --count adds how often the run listed it\n";
 
 int usageError(std::string_view message) {
     std::cerr << "loopfinder-names: " << message << "\n" << kUsage;

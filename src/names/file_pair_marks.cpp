@@ -64,6 +64,12 @@ DataDigest digestOf(std::string_view bytes) {
     return digest;
 }
 
+std::string digestText(const DataDigest& digest) {
+    std::string text;
+    appendDigest(text, digest, kDataEnd);
+    return text;
+}
+
 std::string namesHeader(const NamesHeader& header) {
     std::string text(kHeaderStart);
     appendDigest(text, header.data, kDataEnd);

@@ -34,6 +34,9 @@ void addToDigest(DataDigest& digest, std::string_view bytes);
 
 DataDigest digestOf(std::string_view bytes);
 
+// The digest as the header words it: "1234 bytes with CRC-64 995dc9bbdf1939fa".
+std::string digestText(const DataDigest& digest);
+
 // What names.txt's header holds: the digest of the Data.txt written with it, and that of the
 // lines of names that follow the header (all the bytes after its line feed).
 struct NamesHeader {

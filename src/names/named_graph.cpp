@@ -309,28 +309,6 @@ ChainIds chainIds(const NamedGraph& graph, const std::vector<NamedPlace>& chain)
     return result;
 }
 
-NamesFile readNamesFile(std::string_view text) {
-    NamesFile file;
-    forEachLine(
-        text, file.errors,
-        [&](std::string_view line, std::size_t number) -> std::optional<SourceError> {
-            if (number == 1 && readNamesHeader(line)) {
-                return std::nullopt;
-            }
-            std::uint64_t id = 0;
-            const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), id);
-            const std::size_t at = static_cast<std::size_t>(end - line.data());
-            if (error != std::errc{} || at == line.size() || line[at] != '\t' ||
-                at + 1 == line.size()) {
-                return SourceError{number, columnOf(line, at),
-                                   "expected a node id, a tab and a name"};
-            }
-            if (!file.names.emplace(id, std::string(line.substr(at + 1))).second) {
-                return SourceError{number, 1, "node id " + std::to_string(id) + " named twice"};
-            }
-            return std::nullopt;
-        });
-    return file;
 }
 
 }  // namespace loopfinder::names

@@ -134,11 +134,5 @@ struct ChainIds {
 };
 ChainIds chainIds(const NamedGraph& graph, const std::vector<NamedPlace>& chain);
 
-struct NamesFile {
-    std::map<std::uint64_t, std::string> names;
-    std::vector<SourceError> errors;
-};
-// names.txt's lines; its header line, when it has one, is passed over.
-NamesFile readNamesFile(std::string_view text);
 
 }  // namespace loopfinder::names

@@ -91,20 +91,5 @@ TEST(NamedGraph, ChainNamesMustBeNodes) {
     EXPECT_EQ(errorText("chain", ids.errors[0]), "chain:2:3: typo is no node of the edge list");
 }
 
-TEST(NamedGraph, NamesFileReadsBackWhatWasWritten) {
-    NamesHeader digest;
-    digest.data = DataDigest{.size = 12, .crc64 = 0xabc};
-    const NamesFile file = readNamesFile(namesHeader(digest) + "\n1\ta\tb\n2\tx\\y\n");
-    EXPECT_TRUE(file.errors.empty());
-    EXPECT_EQ(file.names, (std::map<std::uint64_t, std::string>{{1, "a\tb"}, {2, "x\\y"}}));
-
-    const NamesFile bad = readNamesFile("1\ta\nx\tb\n2\n1\tc\n" + namesHeader(digest) + "\n");
-    ASSERT_EQ(bad.errors.size(), 4u);
-    EXPECT_EQ(errorText("n", bad.errors[0]), "n:2:1: expected a node id, a tab and a name");
-    EXPECT_EQ(errorText("n", bad.errors[1]), "n:3:2: expected a node id, a tab and a name");
-    EXPECT_EQ(errorText("n", bad.errors[2]), "n:4:1: node id 1 named twice");
-    EXPECT_EQ(errorText("n", bad.errors[3]), "n:5:1: expected a node id, a tab and a name");
-}
-
 }  // namespace
 }  // namespace loopfinder::names
