@@ -139,11 +139,13 @@ if [ -w /dev/full ]; then
         || { cat err.txt; ls -A full; fail "data with names.txt on a full disk: status $status"; }
 fi
 
-printf '1\ta\n2\tb\n3\tc\n' > names.txt
+# loops names a run's ids from the pair data wrote; its refusals are tried in names_loops_test.sh.
+rm -f Data.txt names.txt
+printf 'a -> b\nb -> c\nc -> a\n' > triangle.txt
+"$names_program" data triangle.txt > /dev/null 2>&1 || fail "data triangle.txt"
 "$names_program" loops run.txt > out.txt 2> err.txt
 [ $? -eq 0 ] && [ "$(cat out.txt)" = "a -> b -> c -> a" ] || { cat out.txt err.txt; fail "loops run.txt"; }
 want_stderr="loopfinder-names: cut.txt: no \"List of loops:\" line: give it loopfinder's standard output"
-printf '1\ta\n' > names.txt
 "$names_program" loops cut.txt > out.txt 2> err.txt
 [ $? -eq 1 ] && [ "$(cat err.txt)" = "$want_stderr" ] || { cat err.txt; fail "loops cut.txt"; }
 "$names_program" --version > out.txt 2> err.txt

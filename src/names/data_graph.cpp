@@ -12,11 +12,6 @@ namespace {
 // The size of the pieces the reader is handed, as it reads a file.
 constexpr std::size_t kReadPiece = 256 * 1024;
 
-std::string placeText(std::string_view display_name, const TextPlace& place) {
-    return std::string(display_name) + ":" + std::to_string(place.line) + ":" +
-           std::to_string(place.column);
-}
-
 // Whether the first node line of `from` lists `to` among its neighbours, as the search asks.
 bool isEdge(const DataGraph& graph, std::uint32_t from, NodeId to) {
     const NeighborIds neighbours = graph.nodes[graph.first_lines[from]].neighbors;

@@ -309,6 +309,4 @@ ChainIds chainIds(const NamedGraph& graph, const std::vector<NamedPlace>& chain)
     return result;
 }
 
-}
-
 }  // namespace loopfinder::names
