@@ -134,5 +134,4 @@ struct ChainIds {
 };
 ChainIds chainIds(const NamedGraph& graph, const std::vector<NamedPlace>& chain);
 
-
 }  // namespace loopfinder::names
