@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/mapped_pages.h"
 #include "common/os_error.h"
 #include "graph_input/posix_file.h"
 

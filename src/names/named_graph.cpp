@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/invariant.h"
+#include "common/mapped_pages.h"
 #include "common/open_address_table.h"
 #include "graph_input/posix_file.h"
 #include "names/file_pair_marks.h"
