@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,12 @@ Run startRun(const std::string& program, const FaultWorkload& workload, const st
     const std::string state_setting = "LOOPFINDER_FAULT_STATE=" + run.scratch->file("state");
     const std::string fault_setting = "LOOPFINDER_FAULT=" + fault;
     const std::string log_setting = "LOOPFINDER_FAULT_OWN_CALLS=" + own_calls_log;
+    // AddressSanitizer's runtime wants to be the first library; in the sanitizer build the shim
+    // comes before it on purpose.
+    const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer_setting =
+        (sanitizer_options != nullptr ? std::string(sanitizer_options) + ":" : std::string()) +
+        "verify_asan_link_order=0";
     const std::string stdout_path = run.scratch->file("stdout");
     const std::string stderr_path = run.scratch->file("stderr");
     std::vector<char*> arguments;
@@ -81,6 +88,7 @@ Run startRun(const std::string& program, const FaultWorkload& workload, const st
         if (!own_calls_log.empty()) {
             ::putenv(const_cast<char*>(log_setting.c_str()));
         }
+        ::setenv("ASAN_OPTIONS", sanitizer_setting.c_str(), 1);
         ::setenv("LOOPFINDER_FAULT_SECONDS", std::to_string(kHangSeconds).c_str(), 1);
         ::unsetenv("LOOPFINDER_BACKTRACE");
         ::execv(program.c_str(), arguments.data());
@@ -151,28 +159,36 @@ void runAll(const std::string& program, const FaultWorkload& workload,
     }
 }
 
-// The function at each offset into `program`, by addr2line; "?" where it finds none.
-std::map<unsigned long, std::string> functionsAt(const std::string& program,
-                                                 const std::set<unsigned long>& offsets) {
-    std::map<unsigned long, std::string> names;
+// The functions at each offset into `program`, by addr2line: the one that holds it, after the
+// functions inlined into it there, innermost first, when the build has their debug information.
+std::map<unsigned long, std::vector<std::string>> functionsAt(
+    const std::string& program, const std::set<unsigned long>& offsets) {
+    std::map<unsigned long, std::vector<std::string>> names;
     if (offsets.empty()) {
         return names;
     }
     ScratchDirectory scratch("fault-sweep-symbols");
     std::ostringstream command;
-    command << "addr2line -f -C -e '" << program << "'";
+    command << "addr2line -a -f -i -C -e '" << program << "'";
     for (const unsigned long offset : offsets) {
         // A return address points past its call, perhaps at the next function.
         command << " 0x" << std::hex << offset - 1;
     }
     command << " > '" << scratch.file("functions") << "'";
-    const bool named = std::system(command.str().c_str()) == 0;
+    if (std::system(command.str().c_str()) != 0) {
+        return names;
+    }
+    // Each address on a line of its own, then a function and its source line for each frame.
     const std::vector<std::string> lines = linesOf(readFile(scratch.file("functions")));
-    std::size_t line = 0;
-    for (const unsigned long offset : offsets) {
-        // Two lines per address: the function, then the file and line.
-        names[offset] = named && line < lines.size() && lines[line] != "??" ? lines[line] : "?";
-        line += 2;
+    auto offset = offsets.begin();
+    std::vector<std::string>* functions = nullptr;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (lines[line].starts_with("0x") && offset != offsets.end()) {
+            functions = &names[*offset++];
+        } else if (functions != nullptr && lines[line] != "??") {
+            functions->push_back(lines[line]);
+            ++line;
+        }
     }
     return names;
 }
@@ -257,15 +273,16 @@ CountedRun countCalls(const std::string& program, const FaultWorkload& workload)
             }
         }
     }
-    const std::map<unsigned long, std::string> names = functionsAt(program, offsets);
+    const std::map<unsigned long, std::vector<std::string>> names = functionsAt(program, offsets);
     for (const OwnCallRecord& record : raw) {
         OwnCall call;
         call.family = static_cast<FaultFamily>(record.family);
         call.call = record.call;
         call.size = record.size;
         for (const unsigned long frame : record.frames) {
-            if (frame != 0) {
-                call.functions.push_back(names.at(frame));
+            if (frame != 0 && names.count(frame) != 0) {
+                const std::vector<std::string>& chain = names.at(frame);
+                call.functions.insert(call.functions.end(), chain.begin(), chain.end());
             }
         }
         counted.own_calls.push_back(std::move(call));
@@ -282,6 +299,53 @@ std::string describeOwnCall(const OwnCall& call) {
         separator = " < ";
     }
     return text;
+}
+
+OwnAllocationSweep sweepOwnAllocations(
+    const std::string& program, const FaultWorkload& workload, const CountedRun& counted,
+    const std::function<std::string(const FaultOutcome&)>& judge) {
+    OwnAllocationSweep sweep;
+    std::ostringstream table;
+    table << "| own allocation refused | workload | own calls | faulted runs | outcomes |\n"
+             "|---|---|---|---|---|\n";
+    for (const FaultFamily family :
+         {FaultFamily::malloc, FaultFamily::calloc, FaultFamily::realloc}) {
+        if (!familyWanted(family)) {
+            continue;
+        }
+        std::vector<const OwnCall*> calls;
+        for (const OwnCall& call : counted.own_calls) {
+            if (call.family == family) {
+                calls.push_back(&call);
+            }
+        }
+        for (const bool persists : {false, true}) {
+            std::vector<std::string> faults;
+            for (const OwnCall* call : calls) {
+                faults.push_back(faultSetting(family, call->call, ENOMEM, persists, true));
+            }
+            std::map<std::string, int> tally;
+            runFaulted(program, workload, faults, [&](std::size_t i, const FaultOutcome& run) {
+                const std::string verdict = judge(run);
+                ++tally[verdict];
+                if (verdict.starts_with("FAIL")) {
+                    sweep.failures.push_back(faults[i] + ", " + describeOwnCall(*calls[i]) + ": " +
+                                             verdict +
+                                             "\nstderr: " + run.stderr_text.substr(0, 600));
+                }
+            });
+            std::string outcomes;
+            for (const auto& [verdict, count] : tally) {
+                outcomes += (outcomes.empty() ? "" : ", ") + verdict + " " + std::to_string(count);
+            }
+            table << "| " << kFaultFamilyNames[static_cast<int>(family)]
+                  << (persists ? " from then on" : " once") << " | " << workload.name << " | "
+                  << calls.size() << " | " << faults.size() << " | "
+                  << (outcomes.empty() ? "-" : outcomes) << " |\n";
+        }
+    }
+    sweep.table = table.str();
+    return sweep;
 }
 
 }  // namespace loopfinder::testing

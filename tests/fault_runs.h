@@ -54,9 +54,11 @@ bool familyWanted(FaultFamily family);
 // An allocation made by the program's own code, as a counting run saw it.
 struct OwnCall {
     FaultFamily family = FaultFamily::malloc;
-    unsigned long call = 0;              // among the family's own calls, from 1
-    unsigned long size = 0;              // bytes asked for
-    std::vector<std::string> functions;  // the program's innermost frames, innermost first
+    unsigned long call = 0;  // among the family's own calls, from 1
+    unsigned long size = 0;  // bytes asked for
+    // The functions of the program's innermost frames, innermost first, with those inlined
+    // into them where the build has debug information.
+    std::vector<std::string> functions;
 };
 
 // A run without a fault that records every allocation of the program's own code, its
@@ -69,5 +71,16 @@ CountedRun countCalls(const std::string& program, const FaultWorkload& workload)
 
 // "malloc 301 (16384 bytes) in makeShapeMemory < makeBackwardWalk", for a failure message.
 std::string describeOwnCall(const OwnCall& call);
+
+// The sweep of the program's own allocations: each that `counted` saw (of the families
+// familyWanted takes) refused in a run of its own, once and from then on, the libraries' calls
+// left alone. `judge` names each outcome, a fault with a name that starts with "FAIL".
+struct OwnAllocationSweep {
+    std::string table;                  // a Markdown table of the outcomes, by kind of fault
+    std::vector<std::string> failures;  // one line for each run that ended in a fault
+};
+OwnAllocationSweep sweepOwnAllocations(
+    const std::string& program, const FaultWorkload& workload, const CountedRun& counted,
+    const std::function<std::string(const FaultOutcome&)>& judge);
 
 }  // namespace loopfinder::testing

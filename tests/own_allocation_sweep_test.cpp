@@ -104,17 +104,6 @@ std::string judge(const FaultOutcome& run, const CleanRun& clean) {
     return "memory stop";
 }
 
-std::string tallyText(const std::map<std::string, int>& tally) {
-    std::string text;
-    for (const auto& [verdict, count] : tally) {
-        text += (text.empty() ? "" : ", ") + verdict + " " + std::to_string(count);
-    }
-    return text.empty() ? "-" : text;
-}
-
-constexpr FaultFamily kAllocationFamilies[] = {FaultFamily::malloc, FaultFamily::calloc,
-                                               FaultFamily::realloc};
-
 // The allocation that g++ 12 freed twice: makeShapeMemory's, when the vector after the shape
 // table could not be had (see doc/architecture.md). The stop must come with the lines printed
 // before the picture.
@@ -159,42 +148,15 @@ TEST(OwnAllocationSweep, EachOwnAllocationRefusedEndsCompleteOrInTheMemoryStop) 
     ASSERT_EQ(counted.outcome.exit_status, 0) << counted.outcome.stderr_text;
     ASSERT_FALSE(counted.own_calls.empty()) << "the shim saw no allocation of the program's own";
     const CleanRun clean = cleanRunOf(counted.outcome);
-    std::ostringstream table;
-    table << "| own allocation refused | workload | own calls | faulted runs | outcomes |\n"
-             "|---|---|---|---|---|\n";
-    for (const FaultFamily family : kAllocationFamilies) {
-        if (!familyWanted(family)) {
-            continue;
-        }
-        std::vector<const OwnCall*> calls;
-        for (const OwnCall& call : counted.own_calls) {
-            if (call.family == family) {
-                calls.push_back(&call);
-            }
-        }
-        ASSERT_EQ(calls.size(), counted.outcome.state.own_calls[static_cast<int>(family)]);
-        for (const bool persists : {false, true}) {
-            std::vector<std::string> faults;
-            for (const OwnCall* call : calls) {
-                faults.push_back(faultSetting(family, call->call, ENOMEM, persists, true));
-            }
-            std::map<std::string, int> tally;
-            runFaulted(program, workload, faults, [&](std::size_t i, const FaultOutcome& run) {
-                const std::string verdict = judge(run, clean);
-                ++tally[verdict];
-                if (verdict.starts_with("FAIL")) {
-                    ADD_FAILURE() << faults[i] << ", " << describeOwnCall(*calls[i]) << ": "
-                                  << verdict << "\nstderr: " << run.stderr_text.substr(0, 600);
-                }
-            });
-            table << "| " << kFaultFamilyNames[static_cast<int>(family)]
-                  << (persists ? " from then on" : " once") << " | " << workload.name << " | "
-                  << calls.size() << " | " << faults.size() << " | " << tallyText(tally) << " |\n";
-        }
+    const OwnAllocationSweep sweep =
+        sweepOwnAllocations(program, workload, counted,
+                            [&clean](const FaultOutcome& run) { return judge(run, clean); });
+    for (const std::string& failure : sweep.failures) {
+        ADD_FAILURE() << failure;
     }
-    std::cout << table.str();
+    std::cout << sweep.table;
     if (const char* path = std::getenv("LOOPFINDER_SWEEP_TABLE")) {
-        std::ofstream(path, std::ios::app) << table.str();
+        std::ofstream(path, std::ios::app) << sweep.table;
     }
 }
 

@@ -1,5 +1,5 @@
-// An LD_PRELOAD library that fails one chosen call of the program, for the fault sweep
-// (tests/fault_sweep_test.cpp): the Nth call of a family of functions (malloc, calloc, realloc,
+// An LD_PRELOAD library that fails one chosen call of the program, for the fault sweeps
+// (tests/fault_sweep_test.cpp, tests/own_allocation_sweep_test.cpp): the Nth call of a family of functions (malloc, calloc, realloc,
 // open, read, pread, write, close, rename) fails with a chosen errno, once or from then on.
 //
 // Only the calls made while the program's main runs are counted. The dynamic loader, libc and
@@ -29,6 +29,11 @@
 //
 // The shim itself never allocates: the real functions are reached through system calls and
 // glibc's __libc_* allocator entry points, not through dlsym, and the state is a shared mapping.
+//
+// Built for a program with AddressSanitizer (LOOPFINDER_FAULT_SHIM_FOR_ASAN), it is loaded
+// before the sanitizer's runtime and hands the allocations it lets through to the sanitizer's
+// allocator, whose free() the program calls; and it counts operator new as malloc, since the
+// sanitizer's operator new allocates without calling malloc.
 
 // The fortified inline read and pread of the hardened build would clash with the replacements.
 #undef _FORTIFY_SOURCE
@@ -50,15 +55,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "support/fault_state.h"
 
+// Where the allocations go when they are not failed: glibc's allocator, or, in a program built
+// with AddressSanitizer, the sanitizer's, whose free() and operator delete the program calls.
+#ifdef LOOPFINDER_FAULT_SHIM_FOR_ASAN
+extern "C" {
+void* __interceptor_malloc(std::size_t size);
+void* __interceptor_calloc(std::size_t count, std::size_t size);
+void* __interceptor_realloc(void* pointer, std::size_t size);
+void* __interceptor_aligned_alloc(std::size_t alignment, std::size_t size);
+int __interceptor_posix_memalign(void** out, std::size_t alignment, std::size_t size);
+}
+#define LOOPFINDER_REAL_MALLOC __interceptor_malloc
+#define LOOPFINDER_REAL_CALLOC __interceptor_calloc
+#define LOOPFINDER_REAL_REALLOC __interceptor_realloc
+#define LOOPFINDER_REAL_ALIGNED_ALLOC __interceptor_aligned_alloc
+#else
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* pointer, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
+#define LOOPFINDER_REAL_MALLOC __libc_malloc
+#define LOOPFINDER_REAL_CALLOC __libc_calloc
+#define LOOPFINDER_REAL_REALLOC __libc_realloc
+#define LOOPFINDER_REAL_ALIGNED_ALLOC __libc_memalign
+#endif
 
 namespace {
 
@@ -447,33 +473,34 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), 
 #define LOOPFINDER_CALLER __builtin_return_address(0)
 
 void* malloc(std::size_t size) {
-    return shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size) ? nullptr : __libc_malloc(size);
+    return shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size) ? nullptr
+                                                                    : LOOPFINDER_REAL_MALLOC(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) {
     return shouldFail(FaultFamily::calloc, LOOPFINDER_CALLER, count * size)
                ? nullptr
-               : __libc_calloc(count, size);
+               : LOOPFINDER_REAL_CALLOC(count, size);
 }
 
 void* realloc(void* pointer, std::size_t size) {
     return shouldFail(FaultFamily::realloc, LOOPFINDER_CALLER, size)
                ? nullptr
-               : __libc_realloc(pointer, size);
+               : LOOPFINDER_REAL_REALLOC(pointer, size);
 }
 
 // Aligned allocations count as malloc: operator new with an alignment ends here.
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
     return shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)
                ? nullptr
-               : __libc_memalign(alignment, size);
+               : LOOPFINDER_REAL_ALIGNED_ALLOC(alignment, size);
 }
 
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
     if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
         return ENOMEM;
     }
-    void* memory = __libc_memalign(alignment, size);
+    void* memory = LOOPFINDER_REAL_ALIGNED_ALLOC(alignment, size);
     if (memory == nullptr) {
         return ENOMEM;
     }
@@ -583,3 +610,73 @@ void __assert_fail(const char*, const char*, unsigned, const char*) {
 }
 
 }  // extern "C"
+
+#ifdef LOOPFINDER_FAULT_SHIM_FOR_ASAN
+// AddressSanitizer's operator new allocates without malloc, so it is counted and failed here,
+// as malloc; the sanitizer's own, found after the shim, does the allocating.
+namespace {
+
+template <typename Function>
+Function nextDefinition(Function& cached, const char* name) {
+    if (cached == nullptr) {
+        cached = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+    }
+    return cached;
+}
+
+using New = void* (*)(std::size_t);
+using AlignedNew = void* (*)(std::size_t, std::align_val_t);
+using NothrowNew = void* (*)(std::size_t, const std::nothrow_t&);
+using AlignedNothrowNew = void* (*)(std::size_t, std::align_val_t, const std::nothrow_t&);
+New next_new = nullptr;
+New next_new_array = nullptr;
+AlignedNew next_aligned_new = nullptr;
+AlignedNew next_aligned_new_array = nullptr;
+NothrowNew next_nothrow_new = nullptr;
+NothrowNew next_nothrow_new_array = nullptr;
+AlignedNothrowNew next_aligned_nothrow_new = nullptr;
+AlignedNothrowNew next_aligned_nothrow_new_array = nullptr;
+
+}  // namespace
+
+// This build of the shim has exceptions, for these alone.
+#define LOOPFINDER_NEW(next, name, ...)                                   \
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {       \
+        throw std::bad_alloc();                                           \
+    }                                                                     \
+    return nextDefinition(next, name)(__VA_ARGS__)
+#define LOOPFINDER_NOTHROW_NEW(next, name, ...)                           \
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {       \
+        return nullptr;                                                   \
+    }                                                                     \
+    return nextDefinition(next, name)(__VA_ARGS__)
+
+void* operator new(std::size_t size) {
+    LOOPFINDER_NEW(next_new, "_Znwm", size);
+}
+void* operator new[](std::size_t size) {
+    LOOPFINDER_NEW(next_new_array, "_Znam", size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    LOOPFINDER_NEW(next_aligned_new, "_ZnwmSt11align_val_t", size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    LOOPFINDER_NEW(next_aligned_new_array, "_ZnamSt11align_val_t", size, alignment);
+}
+void* operator new(std::size_t size, const std::nothrow_t& nothrow) noexcept {
+    LOOPFINDER_NOTHROW_NEW(next_nothrow_new, "_ZnwmRKSt9nothrow_t", size, nothrow);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
+    LOOPFINDER_NOTHROW_NEW(next_nothrow_new_array, "_ZnamRKSt9nothrow_t", size, nothrow);
+}
+void* operator new(std::size_t size, std::align_val_t alignment,
+                   const std::nothrow_t& nothrow) noexcept {
+    LOOPFINDER_NOTHROW_NEW(next_aligned_nothrow_new, "_ZnwmSt11align_val_tRKSt9nothrow_t", size,
+                           alignment, nothrow);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t& nothrow) noexcept {
+    LOOPFINDER_NOTHROW_NEW(next_aligned_nothrow_new_array, "_ZnamSt11align_val_tRKSt9nothrow_t",
+                           size, alignment, nothrow);
+}
+#endif
