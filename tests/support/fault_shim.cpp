@@ -1,6 +1,7 @@
 // An LD_PRELOAD library that fails one chosen call of the program, for the fault sweeps
-// (tests/fault_sweep_test.cpp, tests/own_allocation_sweep_test.cpp): the Nth call of a family of functions (malloc, calloc, realloc,
-// open, read, pread, write, close, rename) fails with a chosen errno, once or from then on.
+// (tests/fault_sweep_test.cpp, tests/own_allocation_sweep_test.cpp): the Nth call of a family
+// of functions (malloc, calloc, realloc, open, read, pread, write, close, rename) fails with a
+// chosen errno, once or from then on.
 //
 // Only the calls made while the program's main runs are counted. The dynamic loader, libc and
 // libstdc++ allocate before main, differently from one machine and one library version to the
@@ -640,43 +641,63 @@ AlignedNothrowNew next_aligned_nothrow_new_array = nullptr;
 }  // namespace
 
 // This build of the shim has exceptions, for these alone.
-#define LOOPFINDER_NEW(next, name, ...)                                   \
-    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {       \
-        throw std::bad_alloc();                                           \
-    }                                                                     \
-    return nextDefinition(next, name)(__VA_ARGS__)
-#define LOOPFINDER_NOTHROW_NEW(next, name, ...)                           \
-    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {       \
-        return nullptr;                                                   \
-    }                                                                     \
-    return nextDefinition(next, name)(__VA_ARGS__)
-
 void* operator new(std::size_t size) {
-    LOOPFINDER_NEW(next_new, "_Znwm", size);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        throw std::bad_alloc();
+    }
+    return nextDefinition(next_new, "_Znwm")(size);
 }
+
 void* operator new[](std::size_t size) {
-    LOOPFINDER_NEW(next_new_array, "_Znam", size);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        throw std::bad_alloc();
+    }
+    return nextDefinition(next_new_array, "_Znam")(size);
 }
+
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    LOOPFINDER_NEW(next_aligned_new, "_ZnwmSt11align_val_t", size, alignment);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        throw std::bad_alloc();
+    }
+    return nextDefinition(next_aligned_new, "_ZnwmSt11align_val_t")(size, alignment);
 }
+
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-    LOOPFINDER_NEW(next_aligned_new_array, "_ZnamSt11align_val_t", size, alignment);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        throw std::bad_alloc();
+    }
+    return nextDefinition(next_aligned_new_array, "_ZnamSt11align_val_t")(size, alignment);
 }
+
 void* operator new(std::size_t size, const std::nothrow_t& nothrow) noexcept {
-    LOOPFINDER_NOTHROW_NEW(next_nothrow_new, "_ZnwmRKSt9nothrow_t", size, nothrow);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        return nullptr;
+    }
+    return nextDefinition(next_nothrow_new, "_ZnwmRKSt9nothrow_t")(size, nothrow);
 }
+
 void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
-    LOOPFINDER_NOTHROW_NEW(next_nothrow_new_array, "_ZnamRKSt9nothrow_t", size, nothrow);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        return nullptr;
+    }
+    return nextDefinition(next_nothrow_new_array, "_ZnamRKSt9nothrow_t")(size, nothrow);
 }
+
 void* operator new(std::size_t size, std::align_val_t alignment,
                    const std::nothrow_t& nothrow) noexcept {
-    LOOPFINDER_NOTHROW_NEW(next_aligned_nothrow_new, "_ZnwmSt11align_val_tRKSt9nothrow_t", size,
-                           alignment, nothrow);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        return nullptr;
+    }
+    return nextDefinition(next_aligned_nothrow_new, "_ZnwmSt11align_val_tRKSt9nothrow_t")(
+        size, alignment, nothrow);
 }
+
 void* operator new[](std::size_t size, std::align_val_t alignment,
                      const std::nothrow_t& nothrow) noexcept {
-    LOOPFINDER_NOTHROW_NEW(next_aligned_nothrow_new_array, "_ZnamSt11align_val_tRKSt9nothrow_t",
-                           size, alignment, nothrow);
+    if (shouldFail(FaultFamily::malloc, LOOPFINDER_CALLER, size)) {
+        return nullptr;
+    }
+    return nextDefinition(next_aligned_nothrow_new_array, "_ZnamSt11align_val_tRKSt9nothrow_t")(
+        size, alignment, nothrow);
 }
 #endif
