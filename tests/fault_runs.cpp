@@ -35,6 +35,9 @@ struct Run {
     std::chrono::steady_clock::time_point deadline;
 };
 
+// Fontconfig's configuration as Debian installs it.
+constexpr const char* kSystemFontConfiguration = "/etc/fonts/fonts.conf";
+
 // The shim ends a hang itself after this long and says where it was.
 constexpr int kHangSeconds = 20;
 
@@ -48,6 +51,19 @@ Run startRun(const std::string& program, const FaultWorkload& workload, const st
     for (const auto& [name, content] : workload.files) {
         std::ofstream(work + "/" + name, std::ios::binary) << content;
     }
+    // Fontconfig writes a font cache wherever it can when it finds none it can use, which a
+    // refused open or allocation inside it makes it think; as root, into the system's cache,
+    // where a scan cut short by a fault would stay for every later run on the machine. Its
+    // cache of this run goes to a folder of the run's own, ahead of the system's caches, which
+    // it reads as before.
+    const std::string font_cache = run.scratch->file("font-cache");
+    ::mkdir(font_cache.c_str(), 0755);
+    std::ofstream(run.scratch->file("fonts.conf"))
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        << "<fontconfig>\n  <cachedir>" << font_cache << "</cachedir>\n"
+        << "  <include ignore_missing=\"no\">" << kSystemFontConfiguration << "</include>\n"
+        << "</fontconfig>\n";
+    const std::string font_setting = "FONTCONFIG_FILE=" + run.scratch->file("fonts.conf");
     {
         std::ofstream state(run.scratch->file("state"), std::ios::binary);
         const FaultState empty{};
@@ -89,6 +105,7 @@ Run startRun(const std::string& program, const FaultWorkload& workload, const st
             ::putenv(const_cast<char*>(log_setting.c_str()));
         }
         ::setenv("ASAN_OPTIONS", sanitizer_setting.c_str(), 1);
+        ::putenv(const_cast<char*>(font_setting.c_str()));
         ::setenv("LOOPFINDER_FAULT_SECONDS", std::to_string(kHangSeconds).c_str(), 1);
         ::unsetenv("LOOPFINDER_BACKTRACE");
         ::execv(program.c_str(), arguments.data());
