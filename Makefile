@@ -32,10 +32,15 @@ PREFIX       ?= /usr/local
 FUZZ_SECONDS ?= 600
 # The fuzz targets' share of `make test`, each.
 FUZZ_TEST_SECONDS := 5
-FUZZ_TARGETS := data_file text_draw png_stream
+FUZZ_TARGETS := data_file text_draw png_stream csv_graph
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
                     zlib1g-dev libisal-dev fonts-dejavu-core
-TEST_PACKAGES    := libgtest-dev libgmock-dev libbenchmark-dev
+# The companion loopfinder-names reads DOT through Graphviz's cgraph and GraphML through Expat,
+# and walks cycles and strongly connected groups with Boost.Graph (headers only).
+NAMES_PACKAGES   := libgraphviz-dev libexpat1-dev libboost-graph-dev
+# The companion's format readers are checked against the tools whose reading they must match:
+# Graphviz's gvpr, Python's csv module and NetworkX.
+TEST_PACKAGES    := libgtest-dev libgmock-dev libbenchmark-dev graphviz python3 python3-networkx
 FUZZ_PACKAGES    := clang libclang-rt-14-dev llvm
 # CPack asks dpkg-shlibdeps for the package's library dependencies; the benchmarks time with
 # /usr/bin/time.
@@ -52,7 +57,8 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all deps test-deps fuzz-deps program build run test release-tests-configured \
+.PHONY: all deps names-deps names-configured test-deps fuzz-deps program build run test \
+        release-tests-configured \
         release-tests-build test-release test-sanitize sanitize-build fuzz-build test-fuzz fuzz \
         fault-sweep install uninstall bench package lint-package check-reproducible test-clang \
         clang-build arm64-deps arm64-build test-arm64 clean
@@ -81,23 +87,35 @@ endef
 deps:
 	@$(call install-missing,$(PROGRAM_PACKAGES))
 
-test-deps: deps
+names-deps: deps
+	@$(call install-missing,$(NAMES_PACKAGES))
+
+test-deps: names-deps
 	@$(call install-missing,$(TEST_PACKAGES))
 
-fuzz-deps: deps
+# The fuzz targets include the companion's CSV reader.
+fuzz-deps: names-deps
 	@$(call install-missing,$(FUZZ_PACKAGES))
 
 # The release tree starts as the program's alone, so that building the program needs neither
-# GoogleTest nor Google Benchmark; the tests switch their parts on in the same tree, once.
+# GoogleTest nor Google Benchmark, nor the companion's Graphviz and Expat; the companion and the
+# tests switch their parts on in the same tree, once.
 RELEASE_CONFIGURE := cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOOPFINDER_WERROR=ON
 
 $(BUILD_DIR)/build.ninja: | deps
-	$(RELEASE_CONFIGURE) -DLOOPFINDER_BUILD_TESTS=OFF -DLOOPFINDER_BUILD_BENCHMARKS=OFF
+	$(RELEASE_CONFIGURE) -DLOOPFINDER_BUILD_TESTS=OFF -DLOOPFINDER_BUILD_BENCHMARKS=OFF \
+	    -DLOOPFINDER_BUILD_NAMES=OFF
+
+names-configured: names-deps $(BUILD_DIR)/build.ninja
+	@grep -qx 'LOOPFINDER_BUILD_NAMES:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt \
+	    || $(RELEASE_CONFIGURE) -DLOOPFINDER_BUILD_NAMES=ON
 
 release-tests-configured: test-deps
 	@grep -qx 'LOOPFINDER_BUILD_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null \
 	    && grep -qx 'LOOPFINDER_BUILD_BENCHMARKS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt \
-	    || $(RELEASE_CONFIGURE) -DLOOPFINDER_BUILD_TESTS=ON -DLOOPFINDER_BUILD_BENCHMARKS=ON
+	    && grep -qx 'LOOPFINDER_BUILD_NAMES:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt \
+	    || $(RELEASE_CONFIGURE) -DLOOPFINDER_BUILD_TESTS=ON -DLOOPFINDER_BUILD_BENCHMARKS=ON \
+	           -DLOOPFINDER_BUILD_NAMES=ON
 
 release-tests-build: release-tests-configured
 	cmake --build $(BUILD_DIR)
@@ -119,7 +137,7 @@ $(FUZZ_DIR)/build.ninja: | fuzz-deps
 program: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) --target loopfinder
 
-build: deps $(BUILD_DIR)/build.ninja
+build: names-configured
 	cmake --build $(BUILD_DIR) --target $(SHIPPED_TARGETS)
 
 run: program
@@ -161,31 +179,40 @@ test-clang: clang-build
 # date; an install that would remove any package is refused.
 ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 \
                   libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64 \
-                  libgtest-dev:arm64 libgmock-dev:arm64
-# libisal-dev:arm64 cannot sit beside libisal-dev:amd64, so the arm64 ISA-L is unpacked into the
-# build folder and its .pc file pointed there. CMake gives pkg-config a prefix's lib/pkgconfig,
-# not its multiarch folder, when it cross-builds.
+                  libgtest-dev:arm64 libgmock-dev:arm64 libexpat1-dev:arm64
+# libisal-dev:arm64 cannot sit beside libisal-dev:amd64, nor libgraphviz-dev:arm64 beside
+# libgraphviz-dev:amd64 (its libgvc6 has no Multi-Arch), so the arm64 ISA-L and cgraph are
+# unpacked into the build folder and their .pc files pointed there. CMake gives pkg-config a
+# prefix's lib/pkgconfig, not its multiarch folder, when it cross-builds.
 ARM64_SYSROOT  := $(abspath $(ARM64_DIR))/sysroot
+ARM64_UNPACKED := libisal-dev:arm64 libisal2:arm64 libgraphviz-dev:arm64 libcgraph6:arm64 \
+                  libcdt5:arm64
 
 arm64-deps: test-deps
 	@dpkg --print-foreign-architectures | grep -qx arm64 \
 	    || { echo "Adding the arm64 architecture to dpkg"; $(SUDO) dpkg --add-architecture arm64 \
 	         && $(SUDO) apt-get update -q; }; \
 	$(call install-missing,$(ARM64_PACKAGES))
-	@if [ ! -f $(ARM64_SYSROOT)/usr/lib/pkgconfig/libisal.pc ]; then \
+	@if [ ! -f $(ARM64_SYSROOT)/usr/lib/pkgconfig/libcgraph.pc ]; then \
+	    rm -rf $(ARM64_SYSROOT) && \
 	    mkdir -p $(ARM64_SYSROOT)/debs $(ARM64_SYSROOT)/usr/lib/pkgconfig && \
-	    (cd $(ARM64_SYSROOT)/debs && apt-get download libisal-dev:arm64 libisal2:arm64) && \
+	    (cd $(ARM64_SYSROOT)/debs && apt-get download $(ARM64_UNPACKED)) && \
 	    for deb in $(ARM64_SYSROOT)/debs/*.deb; do dpkg-deb -x "$$deb" $(ARM64_SYSROOT) || exit 1; done && \
-	    sed 's|^prefix=.*|prefix=$(ARM64_SYSROOT)/usr|' \
-	        $(ARM64_SYSROOT)/usr/lib/aarch64-linux-gnu/pkgconfig/libisal.pc \
-	        > $(ARM64_SYSROOT)/usr/lib/pkgconfig/libisal.pc; \
+	    for pc in libisal libcgraph; do \
+	        sed 's|^prefix=.*|prefix=$(ARM64_SYSROOT)/usr|' \
+	            $(ARM64_SYSROOT)/usr/lib/aarch64-linux-gnu/pkgconfig/$$pc.pc \
+	            > $(ARM64_SYSROOT)/usr/lib/pkgconfig/$$pc.pc || exit 1; \
+	    done; \
 	fi
 
 # No benchmarks and no fuzz targets: only the suite runs here. As a prefix path, the sysroot
-# stays in the cache and pkg-config finds ISA-L there whenever CMake configures again.
+# stays in the cache and pkg-config finds ISA-L and cgraph there whenever CMake configures again.
+# The built programs find the sysroot's libraries through their RPATH, which, unlike a RUNPATH,
+# the loader also searches for a library's own libraries (cgraph's libcdt).
 $(ARM64_DIR)/build.ninja: | arm64-deps
 	cmake -S . -B $(ARM64_DIR) -G Ninja -DCMAKE_PREFIX_PATH=$(ARM64_SYSROOT)/usr \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--disable-new-dtags \
 	    -DLOOPFINDER_WERROR=ON -DLOOPFINDER_BUILD_BENCHMARKS=OFF -DLOOPFINDER_BUILD_FUZZERS=OFF
 
 arm64-build: arm64-deps $(ARM64_DIR)/build.ninja

@@ -9,6 +9,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The picture's text needs some sans-serif font that Fontconfig can find.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-freefont-ttf | fonts-liberation2")
+# loopfinder-names loops --format dot writes what Graphviz draws.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "graphviz")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 file(READ ${CMAKE_SOURCE_DIR}/packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
 string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" CPACK_PACKAGE_DESCRIPTION)
@@ -21,9 +23,13 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
 
 # The stripped programs also lose the compilers' version notes, which Debian's own packaging
 # tools remove as well.
+set(loopfinder_programs loopfinder)
+if(TARGET loopfinder-names)
+    list(APPEND loopfinder_programs loopfinder-names)
+endif()
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program loopfinder loopfinder-names)
+        foreach(program ${loopfinder_programs})
             execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
                             COMMAND_ERROR_IS_FATAL ANY)

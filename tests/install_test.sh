@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 make -s -C "$source_dir" install PREFIX="$prefix" BUILD_DIR="$build_dir" > /dev/null
 for file in bin/loopfinder bin/loopfinder-names share/man/man1/loopfinder.1.gz \
             share/man/man1/loopfinder-names.1.gz share/doc/loopfinder/LICENSE \
-            share/doc/loopfinder/examples/cycle_chain.py; do
+            share/doc/loopfinder/examples/named-edges.txt; do
     [ -f "$prefix/$file" ] || { echo "make install left out $file"; exit 1; }
 done
 make -s -C "$source_dir" uninstall PREFIX="$prefix" BUILD_DIR="$build_dir" > /dev/null

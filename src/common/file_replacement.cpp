@@ -94,6 +94,18 @@ FileReplacement openFileReplacement(const std::string& path, int& error) {
     return replacement;
 }
 
+int syncFileReplacement(const FileReplacement& replacement) {
+    while (::fsync(replacement.fd) != 0) {
+        if (errno == EINVAL || errno == EROFS) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 int commitFileReplacement(FileReplacement& replacement) {
     const int fd = replacement.fd;
     replacement.fd = -1;

@@ -23,6 +23,11 @@ struct FileReplacement {
 // the reason. New files get the mode that open(2) with 0666 gives under the umask.
 FileReplacement openFileReplacement(const std::string& path, int& error);
 
+// Makes the file's bytes durable (fsync(2)) before it is renamed into place, for files that
+// must be whole together after a crash too; 0, or the errno of what failed. A file written in
+// place that cannot be synchronised (a device, a pipe) gives 0.
+int syncFileReplacement(const FileReplacement& replacement);
+
 // Closes the file and renames it into place; 0, or the errno of what failed, after which the
 // temporary file is gone.
 int commitFileReplacement(FileReplacement& replacement);

@@ -154,9 +154,6 @@ std::string describeBadNumber(PieceKind kind, NumberError error, std::string_vie
     return quote + std::string(invalidDigitReason(line, from, size));
 }
 
-namespace {
-
-// `path`, with the line and column of `place` when its line has been counted.
 std::string placeText(std::string_view path, const TextPlace& place) {
     std::string text(path);
     if (place.line != 0) {
@@ -164,8 +161,6 @@ std::string placeText(std::string_view path, const TextPlace& place) {
     }
     return text;
 }
-
-}  // namespace
 
 std::string badNumberNote(std::string_view path, const NumberFailure& failure) {
     return placeText(path, failure.place) + ": " + failure.description;

@@ -26,6 +26,10 @@ std::string describeBadNumber(PieceKind kind, NumberError error, std::string_vie
 // backslash.
 std::string quoteText(std::string_view text, std::size_t from = 0);
 
+// `path`, then the line and column of `place` when its line has been counted: "./Data.txt:3:3",
+// the start of every message that points into a file.
+std::string placeText(std::string_view path, const TextPlace& place);
+
 // The last line of a stop for a bad number: where the piece is and what is wrong with it,
 // `./Data.txt:3:3: empty id in "1,,2"`. Without its line feed.
 std::string badNumberNote(std::string_view path, const NumberFailure& failure);

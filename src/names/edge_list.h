@@ -24,8 +24,14 @@ struct EdgeList {
 };
 
 // One edge per line: two names separated by blanks, a comma or "->", then an optional ';'.
-// Empty lines and '#' comments are skipped.
+// Empty lines and '#' comments are skipped, and so is a UTF-8 byte-order mark at the start.
 EdgeList readEdgeList(std::string_view text);
+
+struct NamedGraph;
+
+// The same, straight into `graph`: the reader for edge lists of a gigabyte. Gives the errors;
+// once there is one, the rest of the text is read for errors alone.
+std::vector<SourceError> readEdgeListGraph(std::string_view text, NamedGraph& graph);
 
 struct NamedPlace {
     std::string name;

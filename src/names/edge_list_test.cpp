@@ -5,19 +5,41 @@
 #include <string>
 #include <vector>
 
+#include "names/file_pair_marks.h"
+#include "names/graph_files.h"
 #include "names/named_graph.h"
 
 namespace loopfinder::names {
 namespace {
 
+std::vector<std::uint64_t> everyNode(const NamedGraph& graph) {
+    std::vector<std::uint64_t> chain;
+    for (std::uint64_t id = 1; id <= nodeCount(graph); ++id) {
+        chain.push_back(id);
+    }
+    return chain;
+}
+
+// Data.txt's lines after its title, and names.txt's after its header.
+std::string dataLines(const NamedGraph& graph) {
+    const std::string text = dataFileText(graph, everyNode(graph));
+    return text.substr(text.find('\n') + 1);
+}
+
+std::string namesLines(const NamedGraph& graph) {
+    const std::string text = namesFileText(graph, {});
+    return text.substr(text.find('\n') + 1);
+}
+
 // Edge lists shaped like the ones people have: Graphviz-like, CSV from a spreadsheet saved on
-// Windows, tab-separated with Unicode names, a package list separated by blanks.
+// Windows, tab-separated with Unicode names, a package list separated by blanks, and one that an
+// editor began with a byte-order mark.
 TEST(EdgeList, ReadsRealShapedListsIntoDataAndNames) {
     struct Case {
         const char* name;
         std::string edge_list;
-        std::string data_file;
-        std::string names_file;
+        std::string data_lines;
+        std::string names_lines;
     };
     const std::vector<Case> cases = {
         {"arrows, quotes, semicolons, comments",
@@ -37,17 +59,17 @@ TEST(EdgeList, ReadsRealShapedListsIntoDataAndNames) {
          "libc6 libgcc-s1\nlibgcc-s1 gcc-12-base\nlibgcc-s1   libc6\nlibc6 libgcc-s1\n"
          "gcc-12-base gcc-12-base\n",
          "1:2\n2:3,1\n3:3\n1,2,3\n", "1\tlibc6\n2\tlibgcc-s1\n3\tgcc-12-base\n"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "a -> b\nb -> c\nc -> a\n",
+         "1:2\n2:3\n3:1\n1,2,3\n", "1\ta\n2\tb\n3\tc\n"},
     };
     for (const Case& c : cases) {
-        const EdgeList list = readEdgeList(c.edge_list);
-        EXPECT_TRUE(list.errors.empty()) << c.name << ": " << errorText("e", list.errors[0]);
-        const NamedGraph graph = numberGraph(list.edges);
-        std::vector<std::uint64_t> chain;
-        for (std::uint64_t id = 1; id <= graph.names.size(); ++id) {
-            chain.push_back(id);
-        }
-        EXPECT_EQ(dataFileText(graph, chain), c.data_file) << c.name;
-        EXPECT_EQ(namesFileText(graph), c.names_file) << c.name;
+        NamedGraph graph;
+        const std::vector<SourceError> errors = readEdgeListGraph(c.edge_list, graph);
+        EXPECT_TRUE(errors.empty()) << c.name << ": " << errorText("e", errors[0]);
+        EXPECT_EQ(dataLines(graph), c.data_lines) << c.name;
+        EXPECT_EQ(namesLines(graph), c.names_lines) << c.name;
     }
 }
 
@@ -64,6 +86,8 @@ TEST(EdgeList, EveryLineItCannotReadIsAnErrorAtItsPlace) {
         {"a b c", "f:1:5: expected the end of the line after the edge a -> b: one edge per line"},
         {"\"open -> b", "f:1:1: the quoted name has no closing '\"'"},
         {"\"\" -> b", "f:1:1: a name cannot be empty"},
+        {"a -> \"old\rMac\"",
+         "f:1:6: a name cannot hold a carriage return: names.txt keeps one name a line"},
         {"a,,b", "f:1:3: expected a name"},
         {"-> b", "f:1:1: expected a name"},
         {"a\"b\" c", "f:1:2: expected \"->\", a comma or a blank after the name a"},
@@ -71,20 +95,60 @@ TEST(EdgeList, EveryLineItCannotReadIsAnErrorAtItsPlace) {
         {"\xCE\xA3\xCE\xA3 -> b; c",
          "f:1:10: expected the end of the line after the edge "
          "\xCE\xA3\xCE\xA3 -> b: one edge per line"},
+        // Names with blanks that were not quoted: the hint quotes them.
+        {"New York -> Boston",
+         "f:1:10: expected the end of the line after the edge New -> York: one edge per line; "
+         "quote names with blanks: \"New York\" -> Boston"},
+        {"Boston -> New York;  # by train",
+         "f:1:15: expected the end of the line after the edge Boston -> New: one edge per line; "
+         "quote names with blanks: Boston -> \"New York\""},
+        {"San Jose, Los Angeles",
+         "f:1:9: expected the end of the line after the edge San -> Jose: one edge per line; "
+         "quote names with blanks: \"San Jose\", \"Los Angeles\""},
+        {"\"New York\" -> North Haven",
+         "f:1:21: expected the end of the line after the edge \"New York\" -> North: one edge "
+         "per line"},
     };
     for (const Case& c : cases) {
-        const EdgeList list = readEdgeList("good -> line\n# note\n" + c.line + "\n");
-        ASSERT_EQ(list.errors.size(), 1u) << c.line;
-        SourceError error = list.errors[0];
+        const std::string text = "good -> line\n# note\n" + c.line + "\n";
+        NamedGraph graph;
+        const std::vector<SourceError> errors = readEdgeListGraph(text, graph);
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        SourceError error = errors[0];
         EXPECT_EQ(error.line, 3u) << c.line;
         error.line = 1;
         EXPECT_EQ(errorText("f", error), c.error);
-        EXPECT_EQ(list.edges.size(), 1u) << c.line;
+        EXPECT_EQ(readEdgeList(text).edges.size(), 1u) << c.line;
     }
 }
 
+// The graph reader looks names up some edges after it has read them: names unescaped from
+// quotes must still be the right ones then, first names shared by a run of edges or not.
+TEST(EdgeList, TheGraphReaderKeepsEveryNameItHoldsBack) {
+    std::string text;
+    for (int k = 0; k < 100; ++k) {
+        const std::string from = k % 3 == 0 ? "\"a \\\"" + std::to_string(k / 6) + "\\\"\""
+                                            : "b" + std::to_string(k / 4);
+        text += from + " -> \"c\\\\" + std::to_string(k % 37) + "\"\n";
+    }
+    NamedGraph graph;
+    EXPECT_TRUE(readEdgeListGraph(text, graph).empty());
+    const NamedGraph expected = numberGraph(readEdgeList(text).edges);
+    ASSERT_EQ(nodeCount(graph), nodeCount(expected));
+    for (std::uint64_t id = 1; id <= nodeCount(graph); ++id) {
+        EXPECT_EQ(nameOf(graph, id), nameOf(expected, id));
+        const std::span<const std::uint64_t> got = successorsOf(graph, id);
+        const std::span<const std::uint64_t> want = successorsOf(expected, id);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end())) << id;
+    }
+    EXPECT_EQ(nameOf(graph, 1), "a \"0\"");
+    EXPECT_EQ(nameOf(graph, 2), "c\\0");
+}
+
 TEST(EdgeList, ChainFilesTakeAnyNumberOfNamesALine) {
-    const ChainNames chain = readChainNames("a -> \"b c\" -> d\n# more\nd, e\nf g\n");
+    const ChainNames chain = readChainNames(
+        "\xEF\xBB\xBF"
+        "a -> \"b c\" -> d\n# more\nd, e\nf g\n");
     EXPECT_TRUE(chain.errors.empty());
     std::vector<std::string> names;
     for (const NamedPlace& place : chain.names) {

@@ -8,46 +8,37 @@
 #include "common/chain_text.h"
 #include "common/console_output.h"
 #include "common/decimal_text.h"
+#include "common/loop_line_words.h"
 
 namespace loopfinder {
 
 namespace {
 
-constexpr std::string_view kHeading = "List of loops:\n";
-// One space, the bullet U+2022, one space, "Loop (".
-constexpr std::string_view kLineLead = " \xE2\x80\xA2 Loop (";
-constexpr std::string_view kSeparator = ", ";
-constexpr std::string_view kVerdictLead = ") is ";
-constexpr std::string_view kCycle = "a cycle\n";
-constexpr std::string_view kNotCycle = "not a cycle\n";
-constexpr std::string_view kCycleEnd = ") is a cycle\n";
-
 // Appends the line for `stored` followed, for a loop view, by its first id once more. Keeping
 // the closing id implicit lets a loop be written straight from the chain it views.
 void appendLine(std::string& text, std::span<const NodeId> stored, bool closed,
                 bool is_loop_viable) {
-    text += kLineLead;
+    text += kLoopLineLead;
     for (std::size_t index = 0; index < stored.size(); ++index) {
         if (index != 0) {
-            text += kSeparator;
+            text += kLoopIdSeparator;
         }
         appendDecimal(text, stored[index]);
     }
     if (closed && !stored.empty()) {
-        text += kSeparator;
+        text += kLoopIdSeparator;
         appendDecimal(text, stored.front());
     }
-    text += kVerdictLead;
-    text += is_loop_viable ? kCycle : kNotCycle;
+    text += is_loop_viable ? kCycleLineEnd : kNotCycleLineEnd;
 }
 
 // A report can run to hundreds of megabytes; sizing it first spares the copies of regrowth.
 std::size_t reportLength(const LoopList& loops) {
-    std::size_t length = kHeading.size();
+    std::size_t length = kLoopListHeadingLine.size();
     for (const Loop& loop : loops) {
-        length += kLineLead.size() + kVerdictLead.size() + kCycle.size();
+        length += kLoopLineLead.size() + kCycleLineEnd.size();
         for (NodeId id : loop.stretch) {
-            length += kSeparator.size() + decimalLength(id);
+            length += kLoopIdSeparator.size() + decimalLength(id);
         }
         if (!loop.stretch.empty()) {
             length += decimalLength(loop.stretch.front());  // the closing id, no separator
@@ -83,7 +74,7 @@ std::string generate_full_list_to_output(const LoopList& ListOfViableLoops) {
     // Every loop in the list has passed the cycle test, so every line carries that verdict.
     std::string fullString;
     fullString.reserve(reportLength(ListOfViableLoops));
-    fullString += kHeading;
+    fullString += kLoopListHeadingLine;
     for (const Loop& loop : ListOfViableLoops) {
         appendLine(fullString, loop.stretch, true, true);
     }
@@ -91,9 +82,9 @@ std::string generate_full_list_to_output(const LoopList& ListOfViableLoops) {
 }
 
 void printLoopReport(const LoopList& loops, const Chain& chain) {
-    const ChainText chain_text = writeChainText(chain, kSeparator);
+    const ChainText chain_text = writeChainText(chain, kLoopIdSeparator);
     std::string scratch;
-    printStdout(kHeading);
+    printStdout(kLoopListHeadingLine);
     for (const Loop& loop : loops) {
         const std::optional<std::size_t> from = positionInChain(loop, chain);
         if (!from) {
@@ -103,16 +94,16 @@ void printLoopReport(const LoopList& loops, const Chain& chain) {
             continue;
         }
         const std::string_view closing_id = chain_text.slice(*from, *from + 1);
-        printStdout(kLineLead);
+        printStdout(kLoopLineLead);
         printStdout(chain_text.slice(*from, *from + loop.stretch.size()));
-        printStdout(closing_id.substr(0, closing_id.size() - kSeparator.size()));
-        printStdout(kCycleEnd);
+        printStdout(closing_id.substr(0, closing_id.size() - kLoopIdSeparator.size()));
+        printStdout(kCycleLineEnd);
     }
 }
 
 std::string_view reportLine(const LoopList& loops, std::size_t index, std::string& scratch) {
     if (index == 0) {
-        return kHeading.substr(0, kHeading.size() - 1);
+        return kLoopListHeading;
     }
     scratch.clear();
     appendLine(scratch, loops[index - 1].stretch, true, true);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/loop_line_words.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
 #include "report/raster/freetype_library.h"
@@ -31,11 +32,13 @@ void drawRepeatedly(benchmark::State& state, const std::string& text, float size
 
 // The longest kind of report line: a loop of 48 ids, running far past the picture's edge.
 void BM_ReportLine(benchmark::State& state) {
-    std::string line = " \xE2\x80\xA2 Loop (";
+    std::string line(kLoopLineLead);
     for (int id = 1; id <= 48; ++id) {
-        line += std::to_string(id) + ", ";
+        line += std::to_string(id);
+        line += kLoopIdSeparator;
     }
-    line += "1) is a cycle";
+    line += "1";
+    line += kCycleEnd;
     drawRepeatedly(state, line, 30.0f);
 }
 BENCHMARK(BM_ReportLine)->Unit(benchmark::kMicrosecond);
