@@ -11,7 +11,7 @@
 #   make bench     the whole-program workloads
 #   make fault-sweep  fail each call of malloc, calloc, realloc, open, read, pread, write, close
 #                  and rename in turn on the fault sweep's workloads (make test tries three of each,
-#                  and every allocation of the program's own code)
+#                  and every allocation of the program's own code and of the companion's)
 #   make package   the Debian package, in build/release (the same bytes from the same commit)
 #   make lint-package  check that package with lintian and hardening-check
 #   make check-reproducible  build the last commit's package in two fresh clones; same bytes?
