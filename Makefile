@@ -10,7 +10,8 @@
 #   make uninstall remove exactly what make install put under PREFIX
 #   make bench     the whole-program workloads
 #   make fault-sweep  fail each call of malloc, calloc, realloc, open, read, pread, write, close
-#                  and rename in turn on the fault sweep's workloads (make test tries three of each)
+#                  and rename in turn on the fault sweep's workloads (make test tries three of each,
+#                  and every allocation of the program's own code and of the companion's)
 #   make package   the Debian package, in build/release (the same bytes from the same commit)
 #   make lint-package  check that package with lintian and hardening-check
 #   make check-reproducible  build the last commit's package in two fresh clones; same bytes?
@@ -235,9 +236,10 @@ fuzz-build: fuzz-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 
 # Every call the fault shim counts in a clean run is made to fail, once and, for allocations and
-# writes, from then on; the table of outcomes goes to build/release/fault-sweep.md.
+# writes, from then on; the tables of outcomes go to build/release/fault-sweep.md.
 fault-sweep: release-tests-configured
 	cmake --build $(BUILD_DIR) --target fault_sweep_test
+	rm -f $(BUILD_DIR)/fault-sweep.md
 	LOOPFINDER_SWEEP_CALLS=all LOOPFINDER_SWEEP_TABLE=$(abspath $(BUILD_DIR))/fault-sweep.md \
 	    $(BUILD_DIR)/tests/fault_sweep_test
 

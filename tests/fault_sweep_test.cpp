@@ -5,22 +5,16 @@
 // output in whole lines, graph.png either the picture that was there before or a complete one,
 // and no temporary file left behind.
 //
-// The sampled sweep (three calls of each family) runs with the suite; make fault-sweep fails
-// every call (LOOPFINDER_SWEEP_CALLS=all). LOOPFINDER_SWEEP_PROGRAM points the sweep at another
-// build of the program, LOOPFINDER_SWEEP_TABLE names a file for the table of outcomes.
+// The sampled sweep (three calls of each family, whoever makes them) runs with the suite;
+// make fault-sweep fails every call (LOOPFINDER_SWEEP_CALLS=all). Every allocation of the
+// program's own code is failed in the suite too, by own_allocation_sweep_test.cpp.
+// LOOPFINDER_SWEEP_PROGRAM points the sweep at another build of the program,
+// LOOPFINDER_SWEEP_TABLE names a file to which the table of outcomes is added.
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,9 +22,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "fault_runs.h"
 #include "program_runner.h"
 #include "support/fault_state.h"
 #include "support/png_image.h"
@@ -72,23 +67,27 @@ constexpr FaultKind kFaultKinds[] = {
     {FaultFamily::close, EIO, false},      {FaultFamily::rename, EIO, false},
 };
 
-struct Workload {
-    const char* name;
-    std::optional<std::string> data;
-};
+// What was there before every run, so that a run that leaves it is seen to.
+const std::string kPreviousPicture = "the previous picture\n";
 
-std::vector<Workload> workloads() {
-    return {
+std::vector<FaultWorkload> workloads() {
+    const std::pair<const char*, std::string> data[] = {
         {"example", readFile(std::string(LOOPFINDER_SOURCE_DIR) + "/examples/Data.txt")},
         {"bad number", "1:2,3\n2:x\n1,2\n"},
         {"empty file", ""},
         // 210 loops: a report panel tall enough that graph.png is written while it is drawn.
         {"long report", completeGraphData(22)},
     };
+    std::vector<FaultWorkload> all;
+    for (const auto& [name, text] : data) {
+        FaultWorkload workload;
+        workload.name = name;
+        workload.files["Data.txt"] = text;
+        workload.files["graph.png"] = kPreviousPicture;
+        all.push_back(std::move(workload));
+    }
+    return all;
 }
-
-// What was there before every run, so that a run that leaves it is seen to.
-const std::string kPreviousPicture = "the previous picture\n";
 
 std::string programPath() {
     const char* other = std::getenv("LOOPFINDER_SWEEP_PROGRAM");
@@ -104,17 +103,6 @@ unsigned long callsPerFamily() {
     return std::strcmp(setting, "all") == 0 ? ~0ul : std::strtoul(setting, nullptr, 10);
 }
 
-// LOOPFINDER_SWEEP_FAMILIES, such as "open,write", narrows the sweep to those families.
-bool familyWanted(FaultFamily family) {
-    const char* setting = std::getenv("LOOPFINDER_SWEEP_FAMILIES");
-    if (setting == nullptr || *setting == '\0') {
-        return true;
-    }
-    const std::string wanted = "," + std::string(setting) + ",";
-    return wanted.find("," + std::string(kFaultFamilyNames[static_cast<int>(family)]) + ",") !=
-           std::string::npos;
-}
-
 // The suite tries the same sample every time, so that a failure can be run again and a green
 // run says the same of every machine; LOOPFINDER_SWEEP_SEED picks another sample of calls.
 unsigned sweepSeed() {
@@ -122,141 +110,6 @@ unsigned sweepSeed() {
     return setting != nullptr && *setting != '\0'
                ? static_cast<unsigned>(std::strtoul(setting, nullptr, 10))
                : 0;
-}
-
-struct Outcome {
-    int exit_status = -1;  // -1: ended by a signal
-    int killed_by = 0;
-    bool timed_out = false;
-    std::string stdout_text;
-    std::string stderr_text;
-    std::optional<std::string> picture;  // graph.png's bytes, if any
-    std::vector<std::string> other_files;
-    FaultState state{};
-};
-
-// One run under the shim, in its own folder.
-struct Run {
-    pid_t pid = -1;
-    std::unique_ptr<ScratchDirectory> scratch;
-    std::chrono::steady_clock::time_point deadline;
-};
-
-constexpr int kHangSeconds = 20;
-
-Run startRun(const Workload& workload, const std::string& fault) {
-    Run run;
-    run.scratch = std::make_unique<ScratchDirectory>("fault-sweep");
-    const std::string work = run.scratch->file("work");
-    ::mkdir(work.c_str(), 0755);
-    if (workload.data) {
-        std::ofstream(work + "/Data.txt", std::ios::binary) << *workload.data;
-    }
-    std::ofstream(work + "/graph.png", std::ios::binary) << kPreviousPicture;
-    {
-        std::ofstream state(run.scratch->file("state"), std::ios::binary);
-        const FaultState empty{};
-        state.write(reinterpret_cast<const char*>(&empty), sizeof empty);
-    }
-    const std::string program = programPath();
-    const std::string state_setting = "LOOPFINDER_FAULT_STATE=" + run.scratch->file("state");
-    const std::string fault_setting = "LOOPFINDER_FAULT=" + fault;
-    const std::string stdout_path = run.scratch->file("stdout");
-    const std::string stderr_path = run.scratch->file("stderr");
-    run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds + 10);
-    run.pid = ::fork();
-    if (run.pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0 || ::chdir(work.c_str()) != 0) {
-            ::_exit(120);
-        }
-        ::setenv("LD_PRELOAD", LOOPFINDER_FAULT_SHIM, 1);
-        ::putenv(const_cast<char*>(state_setting.c_str()));
-        if (!fault.empty()) {
-            ::putenv(const_cast<char*>(fault_setting.c_str()));
-        }
-        ::setenv("LOOPFINDER_FAULT_SECONDS", std::to_string(kHangSeconds).c_str(), 1);
-        ::unsetenv("LOOPFINDER_BACKTRACE");
-        char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-        ::execv(program.c_str(), arguments);
-        ::_exit(121);
-    }
-    return run;
-}
-
-Outcome collect(Run& run, int status, bool timed_out) {
-    Outcome outcome;
-    outcome.timed_out = timed_out;
-    if (WIFEXITED(status)) {
-        outcome.exit_status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        outcome.killed_by = WTERMSIG(status);
-    }
-    outcome.stdout_text = readFile(run.scratch->file("stdout"));
-    outcome.stderr_text = readFile(run.scratch->file("stderr"));
-    const std::string work = run.scratch->file("work");
-    if (DIR* folder = ::opendir(work.c_str())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != "Data.txt" && name != "graph.png") {
-                outcome.other_files.push_back(name);
-            }
-        }
-        ::closedir(folder);
-    }
-    struct stat picture {};
-    if (::stat((work + "/graph.png").c_str(), &picture) == 0) {
-        outcome.picture = readFile(work + "/graph.png");
-    }
-    const std::string state = readFile(run.scratch->file("state"));
-    std::memcpy(&outcome.state, state.data(), std::min(state.size(), sizeof outcome.state));
-    return outcome;
-}
-
-// Runs each fault setting, as many at once as the machine has cores.
-std::vector<Outcome> runAll(const Workload& workload, const std::vector<std::string>& faults) {
-    std::vector<Outcome> outcomes(faults.size());
-    std::map<pid_t, std::pair<std::size_t, Run>> running;
-    const std::size_t parallel = std::max(1u, std::thread::hardware_concurrency());
-    std::size_t next = 0;
-    while (next < faults.size() || !running.empty()) {
-        while (next < faults.size() && running.size() < parallel) {
-            Run run = startRun(workload, faults[next]);
-            const pid_t pid = run.pid;
-            running.emplace(pid, std::make_pair(next++, std::move(run)));
-        }
-        int status = 0;
-        const pid_t ended = ::waitpid(-1, &status, WNOHANG);
-        if (ended > 0 && running.count(ended) != 0) {
-            auto& [index, run] = running.at(ended);
-            outcomes[index] = collect(run, status, false);
-            running.erase(ended);
-            continue;
-        }
-        // The shim ends a hang itself and says where; this is for a shim that could not.
-        for (auto it = running.begin(); it != running.end();) {
-            if (std::chrono::steady_clock::now() > it->second.second.deadline) {
-                ::kill(it->first, SIGKILL);
-                ::waitpid(it->first, &status, 0);
-                outcomes[it->second.first] = collect(it->second.second, status, true);
-                it = running.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        ::poll(nullptr, 0, 2);
-    }
-    return outcomes;
-}
-
-// The clean run's standard output without its last line, the only one that differs from run
-// to run.
-std::string withoutTimingLine(const std::string& text) {
-    const std::size_t end = text.rfind('\n', text.size() < 2 ? 0 : text.size() - 2);
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 // Whether lines of standard error are all a library's own: Fontconfig prints its errors there,
@@ -282,12 +135,6 @@ std::optional<std::string> listedLibrary(const char* object) {
     return std::nullopt;
 }
 
-bool isProgramObject(const char* object) {
-    const std::string program = programPath();
-    const std::string name = program.substr(program.rfind('/') + 1);
-    return name == object || std::strcmp(object, "libstdc++.so.6") == 0;
-}
-
 struct Reference {
     std::string stdout_text;  // timing line aside
     std::string picture;
@@ -295,28 +142,31 @@ struct Reference {
 
 // What a faulted run ended in: "same", "stop", "unreadable data", "library NAME", or a fault
 // of the program's own, which starts with "FAIL".
-std::string judge(const Outcome& run, const FaultKind& kind, const Reference& clean,
+std::string judge(const FaultOutcome& run, const FaultKind& kind, const Reference& clean,
                   const Reference& without_data) {
-    if (!run.other_files.empty()) {
-        return "FAIL: left a temporary file";
+    for (const auto& [name, content] : run.files) {
+        if (name != "Data.txt" && name != "graph.png") {
+            return "FAIL: left a temporary file";
+        }
     }
-    const bool picture_kept = run.picture && *run.picture == kPreviousPicture;
+    const std::optional<std::string> picture = fileAfter(run, "graph.png");
+    const bool picture_kept = picture == kPreviousPicture;
     const auto stderr_lines = linesOf(run.stderr_text);
     const bool allocation = kind.family == FaultFamily::malloc ||
                             kind.family == FaultFamily::calloc ||
                             kind.family == FaultFamily::realloc;
     if (run.exit_status == 0) {
-        const std::string out = withoutTimingLine(run.stdout_text);
+        const std::string out = withoutLastLine(run.stdout_text);
         // An unreadable data file is read as an empty one, with a warning, as the manual says.
-        if (out == without_data.stdout_text && run.picture == without_data.picture && !allocation &&
-            isProgramObject(run.state.fault_caller) && stderr_lines.size() == 1 &&
+        if (out == without_data.stdout_text && picture == without_data.picture && !allocation &&
+            run.state.fault_by_program != 0 && stderr_lines.size() == 1 &&
             stderr_lines[0].starts_with("warning: ./Data.txt: ")) {
             return "unreadable data";
         }
         if (!onlyLibraryLines(stderr_lines, stderr_lines.size())) {
             return "FAIL: exit 0 with a diagnostic";
         }
-        if (out == clean.stdout_text && run.picture == clean.picture) {
+        if (out == clean.stdout_text && picture == clean.picture) {
             return "same";
         }
         // A library that met a fault of its own may carry on with less than it had.
@@ -349,11 +199,11 @@ std::string judge(const Outcome& run, const FaultKind& kind, const Reference& cl
             return "FAIL: stdout is not what the run printed";
         }
         if (!picture_kept) {
-            if (!run.picture) {
+            if (!picture) {
                 return "FAIL: the previous graph.png is gone";
             }
             ScratchDirectory check("fault-sweep-png");
-            std::ofstream(check.file("graph.png"), std::ios::binary) << *run.picture;
+            std::ofstream(check.file("graph.png"), std::ios::binary) << *picture;
             if (!readPngImage(check.file("graph.png"))) {
                 return "FAIL: graph.png is not a complete picture";
             }
@@ -403,59 +253,78 @@ std::string kindName(const FaultKind& kind) {
            strerrorname_np(kind.error) + (kind.persists ? " from then on" : " once");
 }
 
+// "same 3, stop 2" from the tally of verdicts; "-" for none.
+std::string tallyText(const std::map<std::string, int>& tally) {
+    std::string text;
+    for (const auto& [verdict, count] : tally) {
+        text += (text.empty() ? "" : ", ") + verdict + " " + std::to_string(count);
+    }
+    return text.empty() ? "-" : text;
+}
+
 TEST(FaultSweep, EveryFailedCallEndsAsPromised) {
+    const std::string program = programPath();
     const unsigned seed = sweepSeed();
     std::ostringstream table;
-    table << "| fault | workload | calls | faulted runs | outcomes |\n|---|---|---|---|---|\n";
+    table << "| fault | workload | calls (own) | faulted runs | outcomes, own code's call failed | "
+             "outcomes, a library's call failed |\n|---|---|---|---|---|---|\n";
     std::map<std::string, int> failures;
-    for (const Workload& workload : workloads()) {
-        const Outcome counted = runAll(workload, {""}).front();
+    for (const FaultWorkload& workload : workloads()) {
+        FaultOutcome counted;
+        runFaulted(program, workload, {""},
+                   [&counted](std::size_t, const FaultOutcome& outcome) { counted = outcome; });
         ASSERT_TRUE(counted.state.main_started) << "the shim was not loaded";
-        Workload missing{workload.name, std::nullopt};
-        const Outcome without_data = runAll(missing, {""}).front();
-        const Reference clean{withoutTimingLine(counted.stdout_text), counted.picture.value_or("")};
-        const Reference reference_without_data{withoutTimingLine(without_data.stdout_text),
-                                               without_data.picture.value_or("")};
+        FaultWorkload missing = workload;
+        missing.files.erase("Data.txt");
+        FaultOutcome without_data;
+        runFaulted(
+            program, missing, {""},
+            [&without_data](std::size_t, const FaultOutcome& outcome) { without_data = outcome; });
+        Reference clean;
+        clean.stdout_text = withoutLastLine(counted.stdout_text);
+        clean.picture = fileAfter(counted, "graph.png").value_or("");
+        Reference reference_without_data;
+        reference_without_data.stdout_text = withoutLastLine(without_data.stdout_text);
+        reference_without_data.picture = fileAfter(without_data, "graph.png").value_or("");
         for (const FaultKind& kind : kFaultKinds) {
             if (!familyWanted(kind.family)) {
                 continue;
             }
-            const unsigned long calls = counted.state.calls[static_cast<int>(kind.family)];
+            const auto family = static_cast<int>(kind.family);
+            const unsigned long calls = counted.state.calls[family];
             std::vector<std::string> faults;
             for (const unsigned long call :
                  callsToFail(calls, seed + static_cast<unsigned>(&kind - kFaultKinds))) {
-                faults.push_back(std::string(kFaultFamilyNames[static_cast<int>(kind.family)]) +
-                                 ":" + std::to_string(call) + ":" + std::to_string(kind.error) +
-                                 (kind.persists ? ":on" : ""));
+                faults.push_back(faultSetting(kind.family, call, kind.error, kind.persists, false));
             }
-            const std::vector<Outcome> outcomes = runAll(workload, faults);
-            std::map<std::string, int> tally;
-            for (std::size_t i = 0; i < outcomes.size(); ++i) {
-                const std::string verdict = judge(outcomes[i], kind, clean, reference_without_data);
-                ++tally[verdict];
+            // By whose call failed: the program's own code's, or a library's.
+            std::map<std::string, int> tally[2];
+            runFaulted(program, workload, faults, [&](std::size_t i, const FaultOutcome& run) {
+                const std::string verdict = judge(run, kind, clean, reference_without_data);
+                ++tally[run.state.fault_by_program != 0 ? 0 : 1][verdict];
                 if (verdict.rfind("FAIL", 0) == 0 && failures[verdict]++ < 3) {
                     ADD_FAILURE() << workload.name << ", " << faults[i] << ": " << verdict
                                   << "\nstdout tail: "
-                                  << outcomes[i].stdout_text.substr(
-                                         outcomes[i].stdout_text.size() -
-                                         std::min<std::size_t>(80, outcomes[i].stdout_text.size()))
-                                  << "\nstderr: " << outcomes[i].stderr_text.substr(0, 600)
-                                  << "\nfaulted call by " << outcomes[i].state.fault_caller;
+                                  << run.stdout_text.substr(
+                                         run.stdout_text.size() -
+                                         std::min<std::size_t>(80, run.stdout_text.size()))
+                                  << "\nstderr: " << run.stderr_text.substr(0, 600)
+                                  << "\nfaulted call by " << run.state.fault_caller
+                                  << (run.state.fault_by_program != 0 ? " (the program's own)"
+                                                                      : "");
                 }
+            });
+            table << "| " << kindName(kind) << " | " << workload.name << " | " << calls;
+            if (kind.family <= FaultFamily::realloc) {
+                table << " (" << counted.state.own_calls[family] << ")";
             }
-            table << "| " << kindName(kind) << " | " << workload.name << " | " << calls << " | "
-                  << outcomes.size() << " | ";
-            const char* separator = "";
-            for (const auto& [verdict, count] : tally) {
-                table << separator << verdict << " " << count;
-                separator = ", ";
-            }
-            table << " |\n";
+            table << " | " << faults.size() << " | " << tallyText(tally[0]) << " | "
+                  << tallyText(tally[1]) << " |\n";
         }
     }
     std::cout << table.str();
     if (const char* path = std::getenv("LOOPFINDER_SWEEP_TABLE")) {
-        std::ofstream(path) << table.str();
+        std::ofstream(path, std::ios::app) << table.str();
     }
     for (const auto& [verdict, count] : failures) {
         ADD_FAILURE() << count << " run(s): " << verdict;

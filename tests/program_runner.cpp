@@ -28,6 +28,11 @@ void writeFile(const std::string& path, const std::string& content) {
 
 }  // namespace
 
+std::string withoutLastLine(const std::string& text) {
+    const std::size_t end = text.rfind('\n', text.size() < 2 ? 0 : text.size() - 2);
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;

@@ -95,6 +95,9 @@ std::string completeGraphData(int size);
 // Splits a text at its line feeds; the piece after a final line feed is dropped.
 std::vector<std::string> linesOf(const std::string& text);
 
+// The text without its last line, as the runs that differ only in their timing line compare.
+std::string withoutLastLine(const std::string& text);
+
 std::string readFile(const std::string& path);
 
 }  // namespace loopfinder::testing

@@ -298,7 +298,13 @@ DataFileLists readData(Read&& read, CountFeeds&& count_feeds, std::size_t piece_
     // A chain line takes exactly its room, but a later, shorter one keeps that of the longest;
     // the rest of the run is better off without it.
     reader.chain.shrink_to_fit();
-    return {std::move(reader.nodes), std::move(reader.chain), reader.failure, std::nullopt};
+    // Moved in one by one rather than by a braced list, where g++ 12 can destroy the lists
+    // twice when copying the failure after them is refused (doc/architecture.md).
+    DataFileLists lists;
+    lists.nodes = std::move(reader.nodes);
+    lists.chain = std::move(reader.chain);
+    lists.failure = std::move(reader.failure);
+    return lists;
 }
 
 DataFileLists readDataFile(const std::string& file_path) {

@@ -27,14 +27,17 @@ std::size_t edgeSlot(const EdgeSet& set, std::uint64_t key) {
 EdgeSet makeEdgeSet(std::size_t expected_edges, std::size_t index_count) {
     const std::size_t capacity = openAddressSlots(expected_edges + 1);
     const std::size_t row_words = (index_count + 63) / 64;
+    // Filled after construction, not by a braced list whose allocation g++ 12 may answer, when
+    // refused, by destroying members twice (doc/architecture.md).
+    EdgeSet set;
     if (index_count == 0 || row_words <= capacity / index_count) {
-        return EdgeSet{
-            std::vector<std::uint64_t>(std::max<std::size_t>(row_words * index_count, 1)),
-            row_words,
-            {},
-            0};
+        set.bits.resize(std::max<std::size_t>(row_words * index_count, 1));
+        set.row_words = row_words;
+    } else {
+        set.slots.assign(capacity, kEmptySlot);
+        set.mask = capacity - 1;
     }
-    return EdgeSet{{}, 0, std::vector<std::uint64_t>(capacity, kEmptySlot), capacity - 1};
+    return set;
 }
 
 void insertEdge(EdgeSet& set, std::uint32_t from, std::uint32_t to) {

@@ -107,6 +107,8 @@ void printEdgeNotes(const NamedGraph& graph, std::string_view display_name) {
 // What the chain through the graph's cycles holds, or why it is empty.
 std::string cycleChainNote(const CycleChain& chain) {
     std::ostringstream note;
+    // A refused allocation would only set badbit and cut the note short.
+    note.exceptions(std::ios::badbit);
     note << "loopfinder-names: ";
     switch (chain.cycles) {
         case GraphCycles::none:
@@ -145,6 +147,8 @@ std::string longChainNote(std::size_t chain_size) {
     }
     const double ids = static_cast<double>(chain_size);
     std::ostringstream note;
+    // A refused allocation would only set badbit and cut the note short.
+    note.exceptions(std::ios::badbit);
     note << "loopfinder-names: note: with a chain of " << chain_size << " ids, loopfinder tests "
          << (chain_size - 1) * (chain_size - 2) / 2 << " candidates and prints about "
          << static_cast<std::uint64_t>(ids * ids * ids / 6e6)

@@ -59,10 +59,19 @@ bool writeFilePair(const NamedGraph& graph, std::span<const std::uint64_t> chain
     PairFile names;
     names.path = &names_path;
     DataDigest digest;
-    const bool written = open(data) && open(names) &&
-                         writeDataText(graph, chain, writerTo(data, &digest)) && sync(data) &&
-                         writeNamesText(graph, digest, writerTo(names, nullptr)) && sync(names) &&
-                         commit(data) && commit(names);
+    bool written = false;
+    // A refused allocation on the way ends the run (main reports it), but leaves no temporary
+    // file behind and the earlier pair as it was.
+    try {
+        written = open(data) && open(names) &&
+                  writeDataText(graph, chain, writerTo(data, &digest)) && sync(data) &&
+                  writeNamesText(graph, digest, writerTo(names, nullptr)) && sync(names) &&
+                  commit(data) && commit(names);
+    } catch (...) {
+        abandonFileReplacement(data.replacement);
+        abandonFileReplacement(names.replacement);
+        throw;
+    }
     if (written) {
         return true;
     }

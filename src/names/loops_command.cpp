@@ -192,12 +192,19 @@ int writeCheckedLoops(const LoopsRequest& request, const CheckedLoops& loops) {
         fd = file.fd;
     }
     if (fd >= 0) {
-        writeLoops(request.format, loops.table, loops.names_by_number, request.count,
-                   [&](std::string_view text) {
-                       if (error == 0) {
-                           error = writeAll(fd, text.data(), text.size());
-                       }
-                   });
+        // A refused allocation on the way ends the run (main reports it) with the earlier file
+        // as it was and no temporary file left.
+        try {
+            writeLoops(request.format, loops.table, loops.names_by_number, request.count,
+                       [&](std::string_view text) {
+                           if (error == 0) {
+                               error = writeAll(fd, text.data(), text.size());
+                           }
+                       });
+        } catch (...) {
+            abandonFileReplacement(file);
+            throw;
+        }
         if (request.output_path) {
             if (error != 0) {
                 abandonFileReplacement(file);

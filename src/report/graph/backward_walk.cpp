@@ -118,27 +118,39 @@ BackwardWalk makeBackwardWalk(DrawingTools& tools, const NodeList& node_list,
     for (const PixelPoint pixel : places.place_pixels) {
         LOOPFINDER_ASSERT(pixel.x >= kCaptionOffset);
     }
-    const std::size_t remembered_places =
-        std::max(kRememberedPlaces, node_list.size() / kNodesForEachRememberedPlace);
-    return BackwardWalk{.tools = tools,
-                        .node_list = node_list,
-                        .places = places,
-                        .canvas = makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows),
-                        .phase = WalkPhase::kLoops,
-                        .caption_digits = std::nullopt,
-                        .caption_geometry = {},
-                        .plain_caption = {},
-                        .plain_caption_open = {},
-                        .placed = {},
-                        .loop_captions = {},
-                        .loop_caption_known = {},
-                        .marker_hidden = PagedVector<std::uint64_t>(bitWords(places.ids.count), 0),
-                        .hidden_edges = makePlacePairs(place_count),
-                        .hidden_loop_edges = makePlacePairs(with_loops ? place_count : 0),
-                        .loop_edges_met = makePlacePairs(with_loops ? place_count : 0),
-                        .shapes = makeShapeMemory(remembered_places, kRememberedPixels),
-                        .discs = makeHeldDiscCoats(place_count),
-                        .edges_painted = 0};
+    // The braces give the references and empty members only; what allocates is assigned
+    // afterwards. g++ 12 destroys members twice when an initialiser after them is refused
+    // memory (doc/architecture.md): here only the empty shape memory's allocates, and nothing
+    // after it.
+    BackwardWalk walk{.tools = tools,
+                      .node_list = node_list,
+                      .places = places,
+                      .canvas = {},
+                      .phase = WalkPhase::kLoops,
+                      .caption_digits = std::nullopt,
+                      .caption_geometry = {},
+                      .plain_caption = {},
+                      .plain_caption_open = {},
+                      .placed = {},
+                      .loop_captions = {},
+                      .loop_caption_known = {},
+                      .marker_hidden = {},
+                      .hidden_edges = {},
+                      .hidden_loop_edges = {},
+                      .loop_edges_met = {},
+                      .shapes = {},
+                      .discs = {},
+                      .edges_painted = 0};
+    walk.canvas = makeFrontToBackCanvas(kPictureWidth, kGraphAreaRows);
+    walk.marker_hidden = PagedVector<std::uint64_t>(bitWords(places.ids.count), 0);
+    walk.hidden_edges = makePlacePairs(place_count);
+    walk.hidden_loop_edges = makePlacePairs(with_loops ? place_count : 0);
+    walk.loop_edges_met = makePlacePairs(with_loops ? place_count : 0);
+    walk.shapes = makeShapeMemory(
+        std::max(kRememberedPlaces, node_list.size() / kNodesForEachRememberedPlace),
+        kRememberedPixels);
+    walk.discs = makeHeldDiscCoats(place_count);
+    return walk;
 }
 
 void useCaptionDigits(BackwardWalk& walk, const DigitGlyphs& digits) {

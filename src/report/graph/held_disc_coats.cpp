@@ -7,11 +7,12 @@
 namespace loopfinder {
 
 HeldDiscCoats makeHeldDiscCoats(std::size_t places) {
-    return HeldDiscCoats{.reached = std::vector<OpenPixels>(places),
-                         .clear = std::vector<OpenPixels>(places),
-                         .place = kNoIndex,
-                         .layers = 0,
-                         .color = {}};
+    // Filled after construction: an aggregate's initialisers that allocate one after the other
+    // are what g++ 12 can destroy twice when one fails (doc/architecture.md).
+    HeldDiscCoats coats;
+    coats.reached.resize(places);
+    coats.clear.resize(places);
+    return coats;
 }
 
 void setClearPixels(HeldDiscCoats& coats, std::uint32_t place, PixelPoint pixel,

@@ -59,12 +59,13 @@ OpenPixels* findShapePlace(ShapePlaces& places, const ShapePlace& key, std::size
 }
 
 ShapeMemory makeShapeMemory(std::size_t most_places, std::size_t most_pixels) {
-    return ShapeMemory{
-        .places = {},
-        .recent = std::vector<ShapeMemory::Recent>(std::size_t{1} << kRecentPlaceBits),
-        .most_places = most_places,
-        .most_pixels = most_pixels,
-        .pixels_gathered = 0};
+    // Filled member by member, never by designated initialisers: when the vector's allocation
+    // is refused, g++ 12 frees the shape table, built first, twice (doc/architecture.md).
+    ShapeMemory memory;
+    memory.recent.resize(std::size_t{1} << kRecentPlaceBits);
+    memory.most_places = most_places;
+    memory.most_pixels = most_pixels;
+    return memory;
 }
 
 OpenPixels* lookUpOpenPixels(ShapeMemory& memory, const ShapePlace& key,
