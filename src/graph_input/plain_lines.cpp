@@ -236,7 +236,7 @@ std::size_t readPlainLines(ReadWindow window, PlainLineLists lists) {
         }
         const std::size_t left = lines.size() - offset;
         if (left < 64) {
-            stops = (stops & ((std::uint64_t{1} << left) - 1)) | (std::uint64_t{1} << left);
+            stops = (stops & bitsBefore(static_cast<unsigned>(left))) | bitMask(left);
         }
         reader.makeRoomForBlock();
         for (; stops != 0; stops &= stops - 1) {
