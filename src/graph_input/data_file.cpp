@@ -94,11 +94,10 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, std::v
     std::size_t word = wordIndex(from);
     std::uint64_t bits = from < to ? commas[word] & bitsFrom(bitIndex(from)) : 0;
     for (;; ++out) {
-        while (bits == 0 && bitPosition(word + 1, 0) < to) {
+        while (bits == 0 && (word + 1) * 64 < to) {
             bits = commas[++word];
         }
-        const std::size_t end =
-            std::min(bits == 0 ? to : bitPosition(word, 0) + lowestBitOffset(bits), to);
+        const std::size_t end = std::min(bits == 0 ? to : word * 64 + lowestBitOffset(bits), to);
         bits &= bits - 1;
         LOOPFINDER_ASSERT(out < ids.data() + ids.size());  // the commas counted are all met
         const char* const piece = line.window.at(from);
