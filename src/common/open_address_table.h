@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/invariant.h"
+
 namespace loopfinder {
 
 // The number of slots for up to `entries` keys: a power of two, at least twice `entries`.
@@ -30,10 +32,13 @@ inline std::uint64_t fibonacciHash(std::uint64_t key) {
 template <typename IsFree>
 std::size_t probeSlot(const std::uint64_t* keys, std::size_t mask, std::size_t slot,
                       std::uint64_t key, IsFree is_free) {
-    for (;; slot = (slot + 1) & mask) {
+    for (std::size_t probed = 1;; ++probed, slot = (slot + 1) & mask) {
         if (is_free(slot) || keys[slot] == key) {
             return slot;
         }
+        // At most half the slots are taken, so a probe meets a free one long before it has gone
+        // round the table; a full table would make it loop for ever.
+        LOOPFINDER_ASSERT(probed <= mask);
     }
 }
 

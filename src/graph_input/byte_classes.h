@@ -24,7 +24,7 @@ struct BlockClasses {
 };
 
 // The same classes within one 64-bit word of bytes, as a high bit in each byte of the class.
-// Plain arithmetic: no carry crosses a byte, so that no byte's class depends on its neighbours'.
+// Simple arithmetic: no carry crosses a byte, so that no byte's class depends on its neighbours'.
 namespace byte_words {
 
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101;

@@ -10,7 +10,7 @@ namespace loopfinder {
 
 namespace {
 
-// Characters that show as nothing or as a plain space: a reader could not tell them apart from
+// Characters that show as nothing or as an ordinary space: a reader could not tell them apart from
 // one, or from no character at all.
 bool looksLikeSpaceOrNothing(char32_t c) {
     return (c >= 0x80 && c <= 0xA0) || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||

@@ -15,12 +15,12 @@
 #include "common/fatal_stop.h"
 #include "common/fd_write.h"
 #include "common/invariant.h"
+#include "graph_input/clean_lines.h"
 #include "graph_input/data_error_text.h"
 #include "graph_input/line_marks.h"
 #include "graph_input/line_pieces.h"
 #include "graph_input/node_list_room.h"
 #include "graph_input/number_parse.h"
-#include "graph_input/plain_lines.h"
 #include "graph_input/posix_file.h"
 #include "graph_input/read_window.h"
 #include "graph_input/utf8_check.h"
@@ -62,7 +62,7 @@ struct ListReader {
     Chain chain;
     LineMarks marks;
     std::vector<NodeId> neighbours;  // of the node line at hand, before they go into the list
-    std::vector<NodeId> plain_ids;   // scratch of the quick reader of plain lines
+    std::vector<NodeId> clean_ids;   // scratch of the quick reader of clean lines
     std::optional<NumberFailure> failure;
     const char* run_begin = nullptr;
     std::size_t run_offset = 0;
@@ -79,7 +79,7 @@ struct MarkedLine {
 };
 
 // Appends the comma-separated list from `from` to `to` of `line` to `ids`, left to right; k
-// commas give k + 1 pieces, empty ones included. Short plain pieces take the quick path; any
+// commas give k + 1 pieces, empty ones included. Short clean pieces take the quick path; any
 // other goes to `parse`, which reads it by the full rule or keeps it as the failure and gives
 // nothing, which ends the list there. Pieces are loaded in words up to the window's readable end.
 template <typename Parse>
@@ -89,10 +89,10 @@ bool readIdList(const MarkedLine& line, std::size_t from, std::size_t to, std::v
     // marks one after the other, a word at a time.
     const std::uint64_t* const commas = line.marks->commas.data();
     const std::size_t first = ids.size();
-    ids.resize(first + 1 + countMarks(commas, from, to));
+    ids.resize(first + 1 + countBitsInRange(commas, from, to));
     NodeId* out = ids.data() + first;
-    std::size_t word = from / 64;
-    std::uint64_t bits = from < to ? commas[word] & bitsFrom(from % 64) : 0;
+    std::size_t word = wordIndex(from);
+    std::uint64_t bits = from < to ? commas[word] & bitsFrom(bitIndex(from)) : 0;
     for (;; ++out) {
         while (bits == 0 && (word + 1) * 64 < to) {
             bits = commas[++word];
@@ -222,9 +222,9 @@ void readLines(ListReader& reader, ReadWindow text) {
 }
 
 // Reads the run of whole lines `lines`, `offset` bytes into the text, until the first bad number,
-// and checks the whole run as UTF-8; gives its first byte that is not. Plain lines, nearly all
+// and checks the whole run as UTF-8; gives its first byte that is not. Clean lines, nearly all
 // of a data file, are read by the quick reader, which needs no marks and no UTF-8 check: a
-// plain line is ASCII. Any other line is checked and marked, and read by the lines above, which
+// clean line is ASCII. Any other line is checked and marked, and read by the lines above, which
 // also place a bad number in it. After a bad number the rest is only checked: it
 // decides between the stop and an unreadable file. A text known to be UTF-8 skips the check.
 enum class Utf8Check { Made, Skipped };
@@ -234,11 +234,11 @@ std::optional<UnreadableData> readRun(ListReader& reader, ReadWindow window, std
     const std::string_view lines = window.lines;
     std::size_t at = 0;
     while (!reader.failure) {
-        at += readPlainLines(window.part(at), {reader.nodes, reader.chain, reader.plain_ids});
+        at += readCleanLines(window.part(at), {reader.nodes, reader.chain, reader.clean_ids});
         if (at == lines.size()) {
             return std::nullopt;
         }
-        // A line that is not plain seldom comes alone (a file may have a space or a second
+        // A line that is not clean seldom comes alone (a file may have a space or a second
         // colon on every line), so the marked lines take the lines after it too, up to
         // kMarkedRun bytes on: such a file is read as fast as by the marked lines alone.
         std::size_t end = std::min(lines.find('\n', at), lines.size());

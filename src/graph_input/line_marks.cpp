@@ -18,11 +18,11 @@ void markBlock(const char* block, LineMarks& marks, std::size_t word) {
 }  // namespace
 
 void markWindow(std::string_view window, LineMarks& marks) {
-    const std::size_t words = (window.size() + 63) / 64;
+    const std::size_t words = bitWords(window.size());
     marks.feeds.resize(words);
     marks.colons.resize(words);
     marks.commas.resize(words);
-    const std::size_t whole_words = window.size() / 64;
+    const std::size_t whole_words = wordIndex(window.size());
     for (std::size_t word = 0; word < whole_words; ++word) {
         markBlock(window.data() + 64 * word, marks, word);
     }

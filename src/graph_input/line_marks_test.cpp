@@ -36,7 +36,7 @@ TEST(LineMarks, NextMarkIsTheNextMarkedByteBeforeTheLimit) {
     }
 }
 
-TEST(LineMarks, CountMarksCountsTheMarkedBytesBeforeTheLimit) {
+TEST(LineMarks, CountingMarkedBitsCountsTheMarkedBytesBeforeTheLimit) {
     const std::string text = std::string(70, ',') + "1,2" + std::string(60, ',');
     LineMarks marks;
     markWindow(text, marks);
@@ -44,7 +44,7 @@ TEST(LineMarks, CountMarksCountsTheMarkedBytesBeforeTheLimit) {
         for (std::size_t limit = from; limit <= text.size(); limit += 5) {
             const auto expected = static_cast<std::size_t>(
                 std::count(text.begin() + from, text.begin() + limit, ','));
-            ASSERT_EQ(countMarks(marks.commas.data(), from, limit), expected)
+            ASSERT_EQ(countBitsInRange(marks.commas.data(), from, limit), expected)
                 << from << " to " << limit;
         }
     }

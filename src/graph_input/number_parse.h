@@ -13,7 +13,7 @@ namespace loopfinder {
 
 enum class NumberError { Empty, InvalidDigit, PosOverflow };
 
-// Either a value or the reason there is none. Plain fields rather than an optional keep the
+// Either a value or the reason there is none. Simple fields rather than an optional keep the
 // result in registers in the parse loops.
 struct ParsedNumber {
     NodeId value = 0;  // 0 unless ok
@@ -32,7 +32,7 @@ ParsedNumber parseNumberSlow(std::string_view piece);
 // offending character from the left decides the error, so "99999999999999999999x" is too
 // large while "9x9999999999999999999" is an invalid digit.
 //
-// A plain piece of at most 19 digits is read on the spot, everything else by parseNumberSlow.
+// A clean piece of at most 19 digits is read on the spot, everything else by parseNumberSlow.
 // The id lists of a data file come here only with the pieces that readShortNumber below
 // leaves alone.
 inline ParsedNumber parseNumber(std::string_view piece) {

@@ -65,7 +65,7 @@ TEST(NumberParseTest, ReadsValuesAndReportsTheFirstOffendingCharacter) {
     }
 }
 
-TEST(NumberParseTest, QuickPathTakesExactlyTheShortPlainPiecesAndReadsThemRight) {
+TEST(NumberParseTest, QuickPathTakesExactlyTheShortCleanPiecesAndReadsThemRight) {
     std::vector<std::string> pieces = {
         "",
         "+",
@@ -101,9 +101,9 @@ TEST(NumberParseTest, QuickPathTakesExactlyTheShortPlainPiecesAndReadsThemRight)
             NodeId value = 12345;
             const bool taken =
                 readShortNumber(buffer.data(), piece.size(), buffer.data() + buffer.size(), value);
-            const bool plain = !piece.empty() && piece.size() <= 16 &&
+            const bool clean = !piece.empty() && piece.size() <= 16 &&
                                piece.find_first_not_of("0123456789") == std::string::npos;
-            ASSERT_EQ(taken, plain);
+            ASSERT_EQ(taken, clean);
             if (taken) {
                 EXPECT_EQ(value, parseNumberSlow(piece).value);
             }

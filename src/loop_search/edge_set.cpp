@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/bits.h"
 #include "common/open_address_table.h"
 
 namespace loopfinder {
@@ -26,7 +27,7 @@ std::size_t edgeSlot(const EdgeSet& set, std::uint64_t key) {
 
 EdgeSet makeEdgeSet(std::size_t expected_edges, std::size_t index_count) {
     const std::size_t capacity = openAddressSlots(expected_edges + 1);
-    const std::size_t row_words = (index_count + 63) / 64;
+    const std::size_t row_words = bitWords(index_count);
     // Filled after construction, not by a braced list whose allocation g++ 12 may answer, when
     // refused, by destroying members twice (doc/architecture.md).
     EdgeSet set;
@@ -42,7 +43,7 @@ EdgeSet makeEdgeSet(std::size_t expected_edges, std::size_t index_count) {
 
 void insertEdge(EdgeSet& set, std::uint32_t from, std::uint32_t to) {
     if (!set.bits.empty()) {
-        set.bits[from * set.row_words + to / 64] |= std::uint64_t{1} << (to % 64);
+        setBit(set.bits.data() + from * set.row_words, to);
         return;
     }
     const std::uint64_t key = edgeKey(from, to);
@@ -51,7 +52,7 @@ void insertEdge(EdgeSet& set, std::uint32_t from, std::uint32_t to) {
 
 bool containsEdge(const EdgeSet& set, std::uint32_t from, std::uint32_t to) {
     if (!set.bits.empty()) {
-        return (set.bits[from * set.row_words + to / 64] >> (to % 64)) & 1;
+        return testBit(set.bits.data() + from * set.row_words, to);
     }
     const std::uint64_t key = edgeKey(from, to);
     return set.slots[edgeSlot(set, key)] == key;

@@ -138,8 +138,9 @@ std::optional<DrawError> drawPicture(NodeList node_list, const LoopList& ListOfP
                                      const ReportPanel& panel) {
     const std::optional<std::uint32_t> height = pictureHeight(panel.line_count);
     if (!height) {
-        fatalStop("arithmetic overflow: a picture of 800 × (900 + 40 × " +
-                  std::to_string(panel.line_count) +
+        fatalStop("arithmetic overflow: a picture of " + std::to_string(kPictureWidth) + " × (" +
+                  std::to_string(kGraphAreaRows + kReportPanelBaseRows) + " + " +
+                  std::to_string(kReportLineHeight) + " × " + std::to_string(panel.line_count) +
                   ") pixels has more pixels than 32 bits can count");
     }
     NodePlaces node_places = layOutNodes(node_list);

@@ -4,7 +4,7 @@
 
 #include "report/graph/graph_drawing.h"
 #include "report/layout/node_layout.h"
-#include "report/layout/report_lines.h"
+#include "report/layout/picture_geometry.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/freetype_library.h"
 

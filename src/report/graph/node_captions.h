@@ -8,7 +8,7 @@
 #include "common/graph_types.h"
 #include "report/draw_error.h"
 #include "report/layout/node_layout.h"
-#include "report/layout/report_lines.h"
+#include "report/layout/picture_geometry.h"
 #include "report/raster/pixel_point.h"
 #include "report/text/text_draw.h"
 

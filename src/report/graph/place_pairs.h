@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/bits.h"
 #include "common/invariant.h"
 #include "report/layout/node_layout.h"
 
@@ -20,7 +21,7 @@ struct PlacePairs {
 inline PlacePairs makePlacePairs(std::size_t places) {
     LOOPFINDER_ASSERT(places <= kMostPlaces);
     return PlacePairs{.places = places,
-                      .bits = std::vector<std::uint64_t>((places * places + 63) / 64, 0)};
+                      .bits = std::vector<std::uint64_t>(bitWords(places * places), 0)};
 }
 
 inline std::size_t pairBit(const PlacePairs& pairs, std::uint32_t a, std::uint32_t b) {
@@ -29,13 +30,11 @@ inline std::size_t pairBit(const PlacePairs& pairs, std::uint32_t a, std::uint32
 }
 
 inline bool pairSet(const PlacePairs& pairs, std::uint32_t a, std::uint32_t b) {
-    const std::size_t bit = pairBit(pairs, a, b);
-    return (pairs.bits[bit >> 6] >> (bit & 63) & 1) != 0;
+    return testBit(pairs.bits.data(), pairBit(pairs, a, b));
 }
 
 inline void setPair(PlacePairs& pairs, std::uint32_t a, std::uint32_t b) {
-    const std::size_t bit = pairBit(pairs, a, b);
-    pairs.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    setBit(pairs.bits.data(), pairBit(pairs, a, b));
 }
 
 }  // namespace loopfinder

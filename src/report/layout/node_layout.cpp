@@ -8,7 +8,7 @@
 
 #include "common/invariant.h"
 #include "common/open_address_table.h"
-#include "report/layout/report_lines.h"
+#include "report/layout/picture_geometry.h"
 
 namespace loopfinder {
 

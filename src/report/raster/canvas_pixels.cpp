@@ -3,33 +3,37 @@
 #include <algorithm>
 
 #include "common/bits.h"
+#include "common/invariant.h"
 #include "report/raster/open_pixels.h"
 
 namespace loopfinder {
 
 namespace {
 
-// Whether every pixel of row bits [begin, end) is already opaque.
-bool allOpaque(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end) {
-    return allBitsSet(row_bits, begin, end);
-}
-
+// Columns [begin, end) of row `row` turn opaque; they lie on the canvas.
 void markOpaque(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t begin, std::int64_t end) {
-    forEachWordOfRange(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        markOpaqueBits(canvas, row, word, mask);
-        return true;
-    });
+    LOOPFINDER_ASSERT(0 <= begin && begin <= end && end <= std::int64_t{canvas.width});
+    forEachWordOfRange(static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
+                       [&](std::size_t word, std::uint64_t mask) {
+                           markOpaqueBits(canvas, row, static_cast<std::int64_t>(word), mask);
+                           return true;
+                       });
 }
 
 // Calls visit(column) for each column of [begin, end) whose pixel still lets light through;
-// opaque pixels are skipped a word at a time.
+// opaque pixels are skipped a word at a time. The columns lie on the canvas.
 template <typename Visit>
 inline void forEachOpenColumn(const std::uint64_t* row_bits, std::int64_t begin, std::int64_t end,
                               Visit&& visit) {
-    forEachWordOfRange(begin, end, [&](std::int64_t word, std::uint64_t mask) {
-        forEachBit(mask & ~row_bits[word], [&](int bit) { visit((word << 6) + bit); });
-        return true;
-    });
+    LOOPFINDER_ASSERT(0 <= begin && begin <= end);
+    forEachWordOfRange(
+        static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
+        [&](std::size_t word, std::uint64_t mask) {
+            forEachBit(mask & ~row_bits[word], [&](int bit) {
+                visit(static_cast<std::int64_t>(bitPosition(word, static_cast<unsigned>(bit))));
+            });
+            return true;
+        });
 }
 
 }  // namespace
@@ -48,11 +52,11 @@ void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
     if (extent_begin >= extent_end) {
         return;
     }
-    std::uint64_t* row_bits =
-        canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
-    if (allOpaque(row_bits, extent_begin, extent_end)) {
+    if (pixelsOpaque(canvas, row, extent_begin, extent_end)) {
         return;
     }
+    const std::uint64_t* row_bits =
+        canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row;
     const float red = color.red;
     const float green = color.green;
     const float blue = color.blue;
@@ -76,7 +80,7 @@ void paintRowUnder(FrontToBackCanvas& canvas, const Coverage& coverage,
         const float opacity = opacity_of[span.coverage];
         forEachOpenColumn(row_bits, begin, end, [&](std::int64_t column) {
             if (coatSettles(row_pixels[column], opacity, red, green, blue, canvas.below)) {
-                markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
+                markOpaquePixel(canvas, row, static_cast<std::size_t>(column));
             } else if (still_open != nullptr) {
                 still_open->push_back(openPixel(row, column, span.coverage));
             }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/invariant.h"
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
@@ -23,6 +24,7 @@ inline bool isSettled(const FrontToBackCanvas::Pixel& pixel,
     // Both ends are sums of terms that are never negative, so converting towards zero is the
     // floor, without the several instructions floor takes where the processor has no rounding
     // instruction; the check runs once per coat on a pixel's last, faint coats.
+    LOOPFINDER_ASSERT(shows >= 0 && pixel.red >= 0 && pixel.green >= 0 && pixel.blue >= 0);
     const auto same = [shows](float value, float low, float high) {
         return static_cast<std::int32_t>(value + shows * low + 0.5f) ==
                static_cast<std::int32_t>(value + shows * high + 0.5f);
@@ -36,6 +38,7 @@ inline bool isSettled(const FrontToBackCanvas::Pixel& pixel,
 // whether the pixel is settled after it, by what may still come below.
 inline bool coatSettles(FrontToBackCanvas::Pixel& pixel, float opacity, float red, float green,
                         float blue, const FrontToBackCanvas::BelowRange& below) {
+    LOOPFINDER_ASSERT(0 <= opacity && opacity <= 1);
     const float weight = pixel.transmittance * opacity;
     pixel.red += weight * red;
     pixel.green += weight * green;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "common/bits.h"
+#include "common/invariant.h"
+
 namespace loopfinder {
 
 namespace {
@@ -33,8 +36,12 @@ void indexCoverageRows(Coverage& coverage) {
     coverage.rows.clear();
     const CoverageSpans& spans = coverage.spans;
     for (std::size_t first = 0; first < spans.size();) {
+        // A row's spans come together, each right of the last, and rows come top to bottom: the
+        // grid's box reaches from the first row to the last.
+        LOOPFINDER_ASSERT(coverage.rows.empty() || coverage.rows.back().y < spans[first].y);
         std::size_t end = first + 1;
         while (end < spans.size() && spans[end].y == spans[first].y) {
+            LOOPFINDER_ASSERT(spans[end].x >= spans[end - 1].x + spans[end - 1].length);
             ++end;
         }
         coverage.rows.push_back(CoverageRow{
@@ -72,7 +79,7 @@ void gridCoverage(Coverage& coverage) {
         const auto row = static_cast<std::size_t>(span.y - top);
         for (std::int32_t x = span.x; x < span.x + span.length; ++x) {
             const auto bit = static_cast<std::size_t>(x - left);
-            grid.covered[row] |= std::uint64_t{1} << bit;
+            grid.covered[row] |= bitMask(bit);
             grid.levels[row * 64 + bit] = span.coverage;
         }
     }

@@ -14,8 +14,7 @@ void markTileFinal(FrontToBackCanvas& canvas, std::size_t tile_row, std::size_t 
     const std::size_t block_row = tile_row / kTileSize;
     std::uint8_t& count = canvas.final_in_block[block_row * canvas.block_columns + block];
     if (++count == kTileSize * kTileSize) {
-        canvas.final_blocks[block_row * canvas.block_words_per_row + block / 64] |= std::uint64_t{1}
-                                                                                    << (block % 64);
+        setBit(canvas.final_blocks.data() + block_row * canvas.block_words_per_row, block);
     }
 }
 
@@ -31,6 +30,11 @@ std::uint8_t toByte(float value) {
 
 void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
                     std::uint64_t mask) {
+    LOOPFINDER_ASSERT(0 <= row && row < std::int64_t{canvas.rows});
+    LOOPFINDER_ASSERT(0 <= word && word < std::int64_t{canvas.words_per_row});
+    // Columns beyond the canvas were counted into their tiles as opaque from the start.
+    LOOPFINDER_ASSERT((mask & ~bitsBefore(static_cast<unsigned>(
+                                  std::min<std::int64_t>(canvas.width - word * 64, 64)))) == 0);
     std::uint64_t& bits = canvas.opaque[static_cast<std::size_t>(row) * canvas.words_per_row +
                                         static_cast<std::size_t>(word)];
     std::uint64_t fresh = mask & ~bits;
@@ -39,13 +43,16 @@ void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t wo
     std::uint8_t* counts =
         canvas.opaque_in_tile.data() + tile_row * canvas.tile_columns + word * (64 / kTileSize);
     std::uint64_t* final_bits = canvas.final_tiles.data() + tile_row * canvas.tile_words_per_row;
+    // The bits of a word's tiles' rows, lane by lane: tile `lane` of the word holds bits
+    // [lane * kTileSize, (lane + 1) * kTileSize).
+    constexpr std::uint64_t kLaneBits = bitsBefore(kTileSize);
     while (fresh != 0) {
         const int lane = lowestBit(fresh) / static_cast<int>(kTileSize);
-        const std::uint64_t lane_mask = std::uint64_t{0xFF} << (lane * kTileSize);
+        const std::uint64_t lane_mask = kLaneBits << (lane * kTileSize);
         counts[lane] = static_cast<std::uint8_t>(counts[lane] + countBits(fresh & lane_mask));
         if (counts[lane] == kTileSize * kTileSize) {
             const std::size_t tile = static_cast<std::size_t>(word) * (64 / kTileSize) + lane;
-            final_bits[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+            setBit(final_bits, tile);
             markTileFinal(canvas, tile_row, tile);
         }
         fresh &= ~lane_mask;
@@ -60,12 +67,12 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
     FrontToBackCanvas canvas;
     canvas.width = width;
     canvas.rows = rows;
-    canvas.words_per_row = (width + 63) / 64;
+    canvas.words_per_row = static_cast<std::uint32_t>(bitWords(width));
     canvas.pixels.assign(std::size_t{width} * rows, FrontToBackCanvas::Pixel{});
     canvas.opaque.assign(std::size_t{canvas.words_per_row} * rows, 0);
     canvas.tile_columns = canvas.words_per_row * (64 / kTileSize);
     canvas.tile_rows = (rows + kTileSize - 1) / kTileSize;
-    canvas.tile_words_per_row = (canvas.tile_columns + 63) / 64;
+    canvas.tile_words_per_row = static_cast<std::uint32_t>(bitWords(canvas.tile_columns));
     canvas.opaque_in_tile.assign(std::size_t{canvas.tile_columns} * canvas.tile_rows, 0);
     canvas.final_tiles.assign(std::size_t{canvas.tile_words_per_row} * canvas.tile_rows, 0);
     // Pixels beyond the canvas never change: they are opaque from the start.
@@ -82,7 +89,7 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
     }
     canvas.block_columns = (canvas.tile_columns + kTileSize - 1) / kTileSize;
     canvas.block_rows = (canvas.tile_rows + kTileSize - 1) / kTileSize;
-    canvas.block_words_per_row = (canvas.block_columns + 63) / 64;
+    canvas.block_words_per_row = static_cast<std::uint32_t>(bitWords(canvas.block_columns));
     canvas.final_in_block.assign(std::size_t{canvas.block_columns} * canvas.block_rows, 0);
     canvas.final_blocks.assign(std::size_t{canvas.block_words_per_row} * canvas.block_rows, 0);
     // Tiles beyond the canvas, in blocks that reach past it, are final from the start.
@@ -93,8 +100,9 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
                 canvas.opaque_in_tile[std::size_t{tile_row} * canvas.tile_columns + tile] ==
                     kTileSize * kTileSize) {
                 if (!beyond) {
-                    canvas.final_tiles[std::size_t{tile_row} * canvas.tile_words_per_row +
-                                       tile / 64] |= std::uint64_t{1} << (tile % 64);
+                    setBit(canvas.final_tiles.data() +
+                               std::size_t{tile_row} * canvas.tile_words_per_row,
+                           tile);
                 }
                 markTileFinal(canvas, tile_row, tile);
             }
@@ -118,6 +126,8 @@ void narrowWhatComesBelow(FrontToBackCanvas& canvas, Color low, Color high) {
 }
 
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band) {
+    // The canvas's pixels map onto the band's one for one, row by row.
+    LOOPFINDER_ASSERT(band.width == canvas.width);
     const float red = background.red;
     const float green = background.green;
     const float blue = background.blue;

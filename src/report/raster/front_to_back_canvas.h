@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/bits.h"
+#include "common/invariant.h"
 #include "common/page_allocator.h"
 #include "report/raster/canvas_band.h"
 #include "report/raster/color.h"
@@ -66,43 +67,41 @@ inline constexpr std::uint32_t kMaxCanvasSide = 4096;
 
 // A 64-pixel word of a row covers exactly eight tiles.
 inline constexpr std::uint32_t kTileSize = 8;
-
-// Calls visit(word, mask) for each 64-bit word of a row of words that bits [begin, end) touch,
-// with the mask of the range's bits within that word, until a visit returns false; whether none
-// did.
-template <typename Visit>
-inline bool forEachWordOfRange(std::int64_t begin, std::int64_t end, Visit&& visit) {
-    while (begin < end) {
-        const auto bit = static_cast<unsigned>(begin & 63);
-        const auto count = static_cast<unsigned>(std::min<std::int64_t>(64 - bit, end - begin));
-        if (!visit(begin >> 6, bitRange(bit, bit + count))) {
-            return false;
-        }
-        begin += count;
-    }
-    return true;
-}
-
-// Whether bits [begin, end) of a row of 64-bit words are all set.
-inline bool allBitsSet(const std::uint64_t* bits, std::int64_t begin, std::int64_t end) {
-    return forEachWordOfRange(begin, end, [bits](std::int64_t word, std::uint64_t mask) {
-        return (bits[word] & mask) == mask;
-    });
-}
+static_assert(64 % kTileSize == 0, "a word of a row covers whole tiles");
+static_assert(kTileSize * kTileSize <= 255, "a tile's opaque pixels are counted in a byte");
 
 // Whether every tile that columns [left, right) of tile row `tile_row` hold is final.
 inline bool tilesFinal(const FrontToBackCanvas& canvas, std::uint32_t tile_row, std::int64_t left,
                        std::int64_t right) {
+    LOOPFINDER_ASSERT(tile_row < canvas.tile_rows);
+    LOOPFINDER_ASSERT(0 <= left && left <= right && right <= std::int64_t{canvas.tile_columns});
     return allBitsSet(canvas.final_tiles.data() + std::size_t{tile_row} * canvas.tile_words_per_row,
-                      left, right);
+                      static_cast<std::size_t>(left), static_cast<std::size_t>(right));
 }
 
 // Whether every block of tile columns [left, right) of block row `block_row` is final.
 inline bool blocksFinal(const FrontToBackCanvas& canvas, std::uint32_t block_row, std::int64_t left,
                         std::int64_t right) {
+    LOOPFINDER_ASSERT(block_row < canvas.block_rows);
+    LOOPFINDER_ASSERT(0 <= left && left <= right && right <= std::int64_t{canvas.block_columns});
     return allBitsSet(
-        canvas.final_blocks.data() + std::size_t{block_row} * canvas.block_words_per_row, left,
-        right);
+        canvas.final_blocks.data() + std::size_t{block_row} * canvas.block_words_per_row,
+        static_cast<std::size_t>(left), static_cast<std::size_t>(right));
+}
+
+// Whether pixels [begin, end) of row `row` are all opaque; the columns lie on the canvas.
+inline bool pixelsOpaque(const FrontToBackCanvas& canvas, std::int64_t row, std::int64_t begin,
+                         std::int64_t end) {
+    LOOPFINDER_ASSERT(0 <= row && row < std::int64_t{canvas.rows});
+    LOOPFINDER_ASSERT(0 <= begin && begin <= end && end <= std::int64_t{canvas.width});
+    return allBitsSet(canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row,
+                      static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+}
+
+// Whether the pixel at `row`, `column` of the canvas is opaque.
+inline bool pixelOpaque(const FrontToBackCanvas& canvas, std::size_t row, std::size_t column) {
+    LOOPFINDER_ASSERT(row < canvas.rows && column < canvas.width);
+    return testBit(canvas.opaque.data() + row * canvas.words_per_row, column);
 }
 
 FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows);
@@ -112,9 +111,16 @@ FrontToBackCanvas makeFrontToBackCanvas(std::uint32_t width, std::uint32_t rows)
 void narrowWhatComesBelow(FrontToBackCanvas& canvas, Color low, Color high);
 
 // Sets the opaque bits `mask` of one word of a row and counts the pixels that became opaque
-// into their tiles, and the tiles that became final into their blocks.
+// into their tiles, and the tiles that became final into their blocks. The mask holds columns of
+// the canvas only.
 void markOpaqueBits(FrontToBackCanvas& canvas, std::int64_t row, std::int64_t word,
                     std::uint64_t mask);
+
+// The same for the one pixel at `row`, `column` of the canvas.
+inline void markOpaquePixel(FrontToBackCanvas& canvas, std::int64_t row, std::size_t column) {
+    LOOPFINDER_ASSERT(column < canvas.width);
+    markOpaqueBits(canvas, row, static_cast<std::int64_t>(wordIndex(column)), bitMask(column));
+}
 
 // Puts `background` under everything and writes the rounded result into the top rows of band.
 void composeOnto(const FrontToBackCanvas& canvas, Color background, CanvasBand& band);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/bits.h"
+#include "common/invariant.h"
 #include "report/raster/canvas_pixels.h"
 
 namespace loopfinder {
@@ -52,21 +53,24 @@ void paintGridUnder(FrontToBackCanvas& canvas, const CoverageGrid& grid, std::in
         }
         FrontToBackCanvas::Pixel* row_pixels =
             canvas.pixels.data() + static_cast<std::size_t>(row) * canvas.width;
+        LOOPFINDER_ASSERT(grid.levels.size() == grid.covered.size() * 64);
         const std::uint8_t* levels = grid.levels.data() + index * 64;
         std::uint64_t full = 0;
         for (std::uint64_t todo = grid.covered[index] & ~opaqueRun(canvas, row, first);
              todo != 0;) {
             const int bit = popLowestBit(todo);
             const std::int64_t column = first + bit;
+            // Columns beyond the canvas count as opaque in the run, so none is visited.
+            LOOPFINDER_ASSERT(0 <= column && column < std::int64_t{canvas.width});
             FrontToBackCanvas::Pixel& pixel = row_pixels[column];
             const std::uint8_t level = levels[bit];
             if (level == 255) {
                 coatFully(pixel, red, green, blue);
-                full |= std::uint64_t{1} << bit;
+                full |= bitMask(static_cast<unsigned>(bit));
                 continue;
             }
             if (coatSettles(pixel, opacity_of[level], red, green, blue, canvas.below)) {
-                markOpaqueBits(canvas, row, column >> 6, std::uint64_t{1} << (column & 63));
+                markOpaquePixel(canvas, row, static_cast<std::size_t>(column));
             } else {
                 still_open.push_back(openPixel(row, column, level));
             }
@@ -100,6 +104,8 @@ constexpr std::uint32_t kLaneLayers = 8;  // from this many coats on
 using FloatLanes = float __attribute__((vector_size(16)));
 using CountLanes = std::int32_t __attribute__((vector_size(16)));
 constexpr std::size_t kLanes = 4;
+static_assert(sizeof(FloatLanes) == kLanes * sizeof(float) &&
+              sizeof(CountLanes) == kLanes * sizeof(std::int32_t));
 
 struct CoatLanes {
     FloatLanes red{};
@@ -133,9 +139,7 @@ CountLanes settledLanes(const CoatLanes& lanes, const FrontToBackCanvas::BelowRa
 }
 
 bool isOpaque(const FrontToBackCanvas& canvas, std::uint32_t entry) {
-    const std::uint32_t column = openPixelColumn(entry);
-    return (canvas.opaque[std::size_t{openPixelRow(entry)} * canvas.words_per_row + column / 64] &
-            (std::uint64_t{1} << (column & 63))) != 0;
+    return pixelOpaque(canvas, openPixelRow(entry), openPixelColumn(entry));
 }
 
 // The open pixels that are not opaque yet, one after the other, each into a lane.
@@ -225,9 +229,8 @@ void coatLanes(CoatLanes& lanes, const Color& color, const FrontToBackCanvas::Be
             }
             *lanes.stored[lane] = pixel;
             if (settled) {
-                const std::uint32_t column = openPixelColumn(lanes.entries[lane]);
-                markOpaqueBits(canvas, openPixelRow(lanes.entries[lane]), column >> 6,
-                               std::uint64_t{1} << (column & 63));
+                markOpaquePixel(canvas, openPixelRow(lanes.entries[lane]),
+                                openPixelColumn(lanes.entries[lane]));
             }
             busy -= loadLane(canvas, feed, lanes, lane) ? 0 : 1;
         }
@@ -261,9 +264,7 @@ void repaintEach(FrontToBackCanvas& canvas, const Color& color, std::uint32_t la
         const std::uint32_t entry = pixels[k];
         const std::uint32_t row = openPixelRow(entry);
         const std::uint32_t column = openPixelColumn(entry);
-        const std::uint64_t bit = std::uint64_t{1} << (column & 63);
-        bool opaque =
-            (canvas.opaque[std::size_t{row} * canvas.words_per_row + column / 64] & bit) != 0;
+        bool opaque = pixelOpaque(canvas, row, column);
         if (!opaque) {
             // The coats go on a copy held in registers, written back once.
             FrontToBackCanvas::Pixel& stored = canvas.pixels[std::size_t{row} * width + column];
@@ -281,7 +282,7 @@ void repaintEach(FrontToBackCanvas& canvas, const Color& color, std::uint32_t la
             }
             stored = pixel;
             if (opaque) {
-                markOpaqueBits(canvas, row, column >> 6, bit);
+                markOpaquePixel(canvas, row, column);
             }
         }
         if (opaque) {

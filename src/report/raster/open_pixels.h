@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/invariant.h"
 #include "report/raster/color.h"
 #include "report/raster/coverage_spans.h"
 #include "report/raster/front_to_back_canvas.h"
@@ -21,7 +22,9 @@ struct OpenPixels {
 
 // An open pixel as OpenPixels keeps it: row, column and coverage in 12, 12 and 8 bits, which
 // a canvas of at most kMaxCanvasSide pixels a side fits.
+static_assert(kMaxCanvasSide <= 1 << 12, "an open pixel's row and column fit 12 bits");
 inline std::uint32_t openPixel(std::int64_t row, std::int64_t column, std::uint8_t coverage) {
+    LOOPFINDER_ASSERT(0 <= row && row < kMaxCanvasSide && 0 <= column && column < kMaxCanvasSide);
     return static_cast<std::uint32_t>(row) << 20 | static_cast<std::uint32_t>(column) << 8 |
            coverage;
 }

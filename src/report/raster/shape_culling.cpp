@@ -150,9 +150,7 @@ bool quadPixelsHidden(const FrontToBackCanvas& canvas, const std::array<PixelPoi
                                               static_cast<double>(row + 1));
         const std::int64_t left = std::max<std::int64_t>(columns.first, 0);
         const std::int64_t right = std::min<std::int64_t>(columns.end, canvas.width);
-        if (left < right &&
-            !allBitsSet(canvas.opaque.data() + static_cast<std::size_t>(row) * canvas.words_per_row,
-                        left, right)) {
+        if (left < right && !pixelsOpaque(canvas, row, left, right)) {
             return false;
         }
     }

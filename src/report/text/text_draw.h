@@ -145,14 +145,6 @@ inline GlyphLine startLine(std::int64_t anchor_x, std::int64_t anchor_y, GlyphSq
                      .right_limit = right_limit};
 }
 
-// Does what layOutText does for a text of ASCII digits only.
-inline void layOutDigits(const DigitGlyphs& glyphs, std::string_view digits, std::int64_t anchor_x,
-                         std::int64_t anchor_y, std::int64_t right_limit,
-                         std::vector<PlacedGlyph>& out) {
-    continueDigits(glyphs, digits, 0, startLine(anchor_x, anchor_y, glyphs.square, right_limit),
-                   out);
-}
-
 // Whether layOutText takes text `size` pixels high: glyph outlines must stay well inside
 // FreeType's raster range.
 bool textSizeUsable(float size);

@@ -10,14 +10,15 @@
 #include <limits>
 #include <ostream>
 #include <random>
-#include <vector>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "report/raster/freetype_library.h"
 #include "support/band_pixels.h"
+#include "support/digit_layout.h"
 #include "support/text_painting.h"
 
 // These tests expect Fontconfig to answer "sans-serif" with DejaVu Sans (fonts-dejavu-core).

@@ -9,22 +9,22 @@
 
 namespace loopfinder {
 
-// The lists the quick reader of plain lines fills, and scratch space it reuses from line to line.
-struct PlainLineLists {
+// The lists the quick reader of clean lines fills, and scratch space it reuses from line to line.
+struct CleanLineLists {
     NodeList& nodes;
     Chain& chain;
     std::vector<NodeId>& scratch;
 };
 
-// Reads the plain lines at the front of the window, a run of whole lines (the last one without its
+// Reads the clean lines at the front of the window, a run of whole lines (the last one without its
 // line feed), into `lists`, as the full reader would: a node line `ID:N,N,...`, a chain line
-// `N,N,...` that replaces the chain, or a line of one number, which is ignored. Plain means
+// `N,N,...` that replaces the chain, or a line of one number, which is ignored. Clean means
 // that every number is 1 to 16 ASCII digits and that only ',' ':' and '\n' stand between them,
-// so a plain line is ASCII and its numbers are valid. Stops at the first line that is not plain
+// so a clean line is ASCII and its numbers are valid. Stops at the first line that is not clean
 // (an empty one, a sign, a second colon, a space, a byte that is not ASCII, ...) and gives the
 // offset of its start, which nothing was taken from; or the size of the window when every line was
-// plain. A line whose numbers need bytes closer to the window's readable end than a word is
+// clean. A line whose numbers need bytes closer to the window's readable end than a word is
 // left to the full reader too.
-std::size_t readPlainLines(ReadWindow window, PlainLineLists lists);
+std::size_t readCleanLines(ReadWindow window, CleanLineLists lists);
 
 }  // namespace loopfinder

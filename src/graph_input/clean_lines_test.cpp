@@ -1,4 +1,4 @@
-#include "graph_input/plain_lines.h"
+#include "graph_input/clean_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,15 @@ Buffered buffered(const std::string& text, std::size_t margin) {
     return result;
 }
 
-// Where the quick reader stops: at the first line that is not plain, which it leaves whole.
-TEST(PlainLines, StopsAtTheStartOfTheFirstLineThatIsNotPlain) {
+// Where the quick reader stops: at the first line that is not clean, which it leaves whole.
+TEST(CleanLines, StopsAtTheStartOfTheFirstLineThatIsNotClean) {
     const struct {
         std::string text;
         std::size_t stop;
     } cases[] = {
         {"", 0},
         {"1:2,3\n4:5", 9},
-        {"1:2,3\n7\n9,8", 11},  // a line of one number is plain, and ignored
+        {"1:2,3\n7\n9,8", 11},  // a line of one number is clean, and ignored
         {"1:2\n\n3:4", 4},      // an empty line
         {"1:2\n+1:2", 4},
         {"1:2\n1:2,,3", 4},
@@ -58,13 +58,13 @@ TEST(PlainLines, StopsAtTheStartOfTheFirstLineThatIsNotPlain) {
             NodeList nodes;
             Chain chain;
             std::vector<NodeId> scratch;
-            EXPECT_EQ(readPlainLines({text.lines, text.readable_end}, {nodes, chain, scratch}),
+            EXPECT_EQ(readCleanLines({text.lines, text.readable_end}, {nodes, chain, scratch}),
                       c.stop);
         }
     }
 }
 
-std::string randomPlainNumber(std::mt19937_64& random, NodeId& value) {
+std::string randomCleanNumber(std::mt19937_64& random, NodeId& value) {
     // Mostly short ids as in large files, and every length up to 16 digits.
     const int digits = random() % 2 == 0 ? 6 : 1 + static_cast<int>(random() % 16);
     std::string text;
@@ -75,10 +75,10 @@ std::string randomPlainNumber(std::mt19937_64& random, NodeId& value) {
     return text;
 }
 
-// Texts of plain lines, now and then one that is not, read with the full reader of
+// Texts of clean lines, now and then one that is not, read with the full reader of
 // extractListDataFromText as the reference: the quick reader and the line-at-a-time reader after
 // it give the same lists, however the lines fall on the blocks and wherever the buffer ends.
-TEST(PlainLines, ReadsAsTheFullReaderDoes) {
+TEST(CleanLines, ReadsAsTheFullReaderDoes) {
     std::mt19937_64 random(20261214);
     for (int round = 0; round < 400; ++round) {
         std::string text;
@@ -87,17 +87,17 @@ TEST(PlainLines, ReadsAsTheFullReaderDoes) {
             NodeId value = 0;
             const auto kind = random() % 16;
             if (kind == 0) {
-                text += random() % 2 == 0 ? "" : "12:3,4:5 an unplain line";
+                text += random() % 2 == 0 ? "" : "12:3,4:5 an unclean line";
             } else if (kind == 1) {
                 const int ids = 1 + static_cast<int>(random() % 40);
                 for (int k = 0; k < ids; ++k) {
-                    text += (k == 0 ? "" : ",") + randomPlainNumber(random, value);
+                    text += (k == 0 ? "" : ",") + randomCleanNumber(random, value);
                 }
             } else {
-                text += randomPlainNumber(random, value) + ':';
+                text += randomCleanNumber(random, value) + ':';
                 const int neighbours = 1 + static_cast<int>(random() % 12);
                 for (int k = 0; k < neighbours; ++k) {
-                    text += (k == 0 ? "" : ",") + randomPlainNumber(random, value);
+                    text += (k == 0 ? "" : ",") + randomCleanNumber(random, value);
                 }
             }
             if (line + 1 < lines || random() % 2 == 0) {
@@ -111,12 +111,12 @@ TEST(PlainLines, ReadsAsTheFullReaderDoes) {
         ASSERT_EQ(pieces.nodes, nodes);
         ASSERT_EQ(pieces.chain, chain);
 
-        // The quick reader alone takes every line before the first one that is not plain.
+        // The quick reader alone takes every line before the first one that is not clean.
         const Buffered buffer = buffered(text, random() % 20);
         NodeList quick_nodes;
         Chain quick_chain;
         std::vector<NodeId> scratch;
-        const std::size_t stop = readPlainLines({buffer.lines, buffer.readable_end},
+        const std::size_t stop = readCleanLines({buffer.lines, buffer.readable_end},
                                                 {quick_nodes, quick_chain, scratch});
         const auto [before_nodes, before_chain] = extractListDataFromText(text.substr(0, stop));
         EXPECT_EQ(quick_nodes, before_nodes);

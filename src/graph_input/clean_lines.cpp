@@ -1,4 +1,4 @@
-#include "graph_input/plain_lines.h"
+#include "graph_input/clean_lines.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,11 +62,11 @@ constexpr std::size_t kHeldLines = 64;
 
 // The quick reader's place in the lines. The ids of the lines at hand collect in the scratch: the
 // neighbours of the node lines held, then those of the line being read or a chain line's ids,
-// which go to the lists only once their line is whole and plain.
-class PlainReader {
+// which go to the lists only once their line is whole and clean.
+class CleanReader {
   public:
     // `held` has room for twice kHeldLines ids.
-    PlainReader(ReadWindow window, PlainLineLists lists, NodeId* held)
+    CleanReader(ReadWindow window, CleanLineLists lists, NodeId* held)
         : end_(window.at(window.size())),
           readable_end_(window.readable_end),
           line_(window.at(0)),
@@ -80,7 +80,7 @@ class PlainReader {
     const char* line() const { return line_; }
 
     // Takes the number that ends at `stop`, the next byte that is no digit; false when the line
-    // is not plain. Careful, it may meet the end of the lines, and number bytes near
+    // is not clean. Careful, it may meet the end of the lines, and number bytes near
     // `readable_end`; else the number starts at least 16 bytes before it and ends before the end.
     template <bool kCareful>
     [[gnu::always_inline]] bool take(const char* stop) {
@@ -126,7 +126,7 @@ class PlainReader {
         }
     }
 
-    // Appends the node lines held; the lines after them are not plain or not read.
+    // Appends the node lines held; the lines after them are not clean or not read.
     [[gnu::always_inline]] void finish() {
         if (held_ != 0) {
             appendNodes(lists_.nodes, held_ids_, held_ends_, held_, ids_);
@@ -189,7 +189,7 @@ class PlainReader {
     NodeId* const held_ids_;
     NodeId* const held_ends_;  // where each held line's neighbours end in the scratch
     std::size_t held_ = 0;
-    PlainLineLists lists_;
+    CleanLineLists lists_;
     NodeId* ids_;
     std::size_t room_;
     std::size_t count_ = 0;
@@ -200,9 +200,9 @@ class PlainReader {
 
 }  // namespace
 
-std::size_t readPlainLines(ReadWindow window, PlainLineLists lists) {
+std::size_t readCleanLines(ReadWindow window, CleanLineLists lists) {
     NodeId held[2 * kHeldLines];
-    PlainReader reader(window, lists, held);
+    CleanReader reader(window, lists, held);
     const std::string_view lines = window.lines;
     const char* const begin = lines.data();
     const std::size_t readable = window.readableFrom(0);
@@ -236,7 +236,7 @@ std::size_t readPlainLines(ReadWindow window, PlainLineLists lists) {
         }
         const std::size_t left = lines.size() - offset;
         if (left < 64) {
-            stops = (stops & ((std::uint64_t{1} << left) - 1)) | (std::uint64_t{1} << left);
+            stops = (stops & bitsBefore(static_cast<unsigned>(left))) | bitMask(left);
         }
         reader.makeRoomForBlock();
         for (; stops != 0; stops &= stops - 1) {
