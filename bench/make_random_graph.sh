@@ -16,12 +16,7 @@ usage() {
     exit 2
 }
 
-is_count() {
-    case $1 in
-        '' | *[!0-9]*) return 1 ;;
-    esac
-    [ "$1" -ge 1 ] && [ "$1" -le 2000000000 ]
-}
+. "$(dirname "$0")/arguments.sh"
 
 [ $# -eq 3 ] || [ $# -eq 4 ] || usage
 nodes=$1

@@ -14,18 +14,9 @@
 # WORKLOADS picks some of them: WORKLOADS=100MB bench/names_workloads.sh ... Each needs
 # about three times its size on the disk, and the 1 GB one about 1.5 GiB of memory a run.
 set -eu
-usage() {
-    echo "usage: $0 PROGRAM [BEFORE_PROGRAM] [RUNS]" >&2
-    exit 2
-}
-[ $# -ge 1 ] && [ $# -le 3 ] || usage
-program=$(realpath "$1")
-before=""
-if [ $# -ge 2 ] && [ -n "$2" ]; then
-    before=$(realpath "$2")
-fi
-runs=${3:-3}
 here=$(realpath "$(dirname "$0")")
+. "$here/arguments.sh"
+program_arguments 3 "$@"
 workloads=${WORKLOADS:-100MB 1GB}
 scratch=$(mktemp -d "${SCRATCH:-/tmp}/names-workloads.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT INT TERM

@@ -16,18 +16,9 @@
 # WORKLOADS picks some of them: WORKLOADS="graph complete143" bench/picture_workloads.sh ...
 # Each workload also says how many loops its run found and how large its graph.png is.
 set -eu
-usage() {
-    echo "usage: $0 PROGRAM [BEFORE_PROGRAM] [RUNS]" >&2
-    exit 2
-}
-[ $# -ge 1 ] && [ $# -le 3 ] || usage
-program=$(realpath "$1")
-before=""
-if [ $# -ge 2 ] && [ -n "$2" ]; then
-    before=$(realpath "$2")
-fi
-runs=${3:-5}
 here=$(realpath "$(dirname "$0")")
+. "$here/arguments.sh"
+program_arguments 5 "$@"
 workloads=${WORKLOADS:-graph wide complete500 complete143}
 scratch=$(mktemp -d "${SCRATCH:-/tmp}/picture-workloads.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT INT TERM

@@ -13,18 +13,9 @@
 # default /tmp) and deleted after its runs; a size whose file would not fit twice in the free
 # space there is skipped (the 65-million-node file takes 5.2 GB).
 set -eu
-usage() {
-    echo "usage: $0 PROGRAM [BEFORE_PROGRAM] [RUNS]" >&2
-    exit 2
-}
-[ $# -ge 1 ] && [ $# -le 3 ] || usage
-program=$(realpath "$1")
-before=""
-if [ $# -ge 2 ] && [ -n "$2" ]; then
-    before=$(realpath "$2")
-fi
-runs=${3:-3}
 here=$(realpath "$(dirname "$0")")
+. "$here/arguments.sh"
+program_arguments 3 "$@"
 sizes=${NODES:-1000000 10000000 65000000}
 scratch=$(mktemp -d "${SCRATCH:-/tmp}/size-curve.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT INT TERM
